@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The dependency rules the build relies on: the show's code (frame/,
+# effects/, music/, assets/) includes only platform/, its own folders and
+# standard headers; nothing but the window presenter includes SDL.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+status=0
+show=$(git ls-files 'frame/*' 'effects/*' 'music/*' 'assets/*' | grep -E '\.(h|cpp)$' || true)
+if [ -n "$show" ]; then
+  bad=$(grep -n -E '#include +["<](host|tools|opl2|SDL|unistd|sys/|windows)' $show || true)
+  if [ -n "$bad" ]; then
+    echo "show code may include only platform/, the show's folders and standard headers:"
+    echo "$bad"
+    status=1
+  fi
+fi
+sdl=$(git ls-files | grep -E '\.(h|cpp)$' | grep -v '^host/window/' | xargs grep -l -E '#include +[<"]SDL' 2>/dev/null || true)
+if [ -n "$sdl" ]; then
+  echo "only host/window/ may include SDL: $sdl"
+  status=1
+fi
+exit $status

@@ -1,0 +1,60 @@
+#include "host/recorder/indexedPng.h"
+
+#include <png.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+} // namespace
+
+bool writeIndexedPng(const std::filesystem::path& path, const Vga::VideoMemory& pixels,
+                     const Vga::Dac& dac, std::string& error) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    if (!file) {
+        error = "cannot write " + path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        error = "out of memory for a PNG";
+        return false;
+    }
+    // libpng reports failures by longjmp; nothing here owns a destructor
+    // between this point and the end of the write.
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        error = "cannot write " + path.string();
+        return false;
+    }
+    png_init_io(png, file.get());
+    png_set_compression_level(png, 6);
+    png_set_IHDR(png, info, vga::screenWidth, vga::screenHeight, 8, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::array<png_color, vga::dacEntries> palette{};
+    for (std::size_t entry = 0; entry < palette.size(); ++entry) {
+        palette[entry] = {dacTo8Bit(dac[entry * 3]), dacTo8Bit(dac[entry * 3 + 1]),
+                          dacTo8Bit(dac[entry * 3 + 2])};
+    }
+    png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    png_write_info(png, info);
+    for (std::size_t y = 0; y < vga::screenHeight; ++y) {
+        png_write_row(png, pixels.data() + y * vga::screenWidth);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fflush(file.get()) != 0) {
+        error = "cannot write " + path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,19 @@
+// Writes the VGA's picture as an 8-bit indexed PNG: the pixel values are the
+// video-memory bytes and the palette is the DAC's, each 6-bit value scaled
+// to 0..255 as v x 255 / 63 rounded to the nearest integer.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "host/pc/vga.h"
+
+// The DAC's 6-bit value as an 8-bit colour component.
+constexpr std::uint8_t dacTo8Bit(std::uint8_t dacValue) {
+    return static_cast<std::uint8_t>(((dacValue & vga::dacValueMask) * 255 + 31) / 63);
+}
+
+// False, with the reason in `error`, when the file cannot be written.
+bool writeIndexedPng(const std::filesystem::path& path, const Vga::VideoMemory& pixels,
+                     const Vga::Dac& dac, std::string& error);

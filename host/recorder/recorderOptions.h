@@ -1,0 +1,28 @@
+// The headless recorder's command line.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/recorder/frameList.h"
+
+inline constexpr std::uint32_t defaultFrameCount = 956;
+
+struct RecorderOptions {
+    std::uint32_t frames = defaultFrameCount;
+    std::optional<std::filesystem::path> pngDir;
+    std::optional<FrameList> pngFrames; // none: every frame
+    std::optional<std::filesystem::path> dumpAssetsDir;
+    std::optional<std::filesystem::path> frameHashesFile;
+    bool quiet = false;
+    bool help = false;
+};
+
+extern const char* const recorderUsage;
+
+// The options, or nothing with the reason in `error`.
+std::optional<RecorderOptions> parseRecorderOptions(const std::vector<std::string>& args,
+                                                    std::string& error);

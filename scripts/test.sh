@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the debug build, then the release
+# build (the golden recordings must match in both, which shows the run is
+# deterministic across optimisation levels). Ends with one summary line.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$here"
+scripts/ensure-packages.sh
+ci/checkIncludes.sh
+summary=()
+for preset in debug release; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  log="build/$preset/ctest.log"
+  if ! ctest --preset "$preset" -j 2 2>&1 | tee "$log"; then
+    echo "FAILED: tests of the $preset build (see $log)"
+    exit 1
+  fi
+  summary+=("$preset: $(grep -E 'tests passed' "$log" | tail -1)")
+done
+echo "All tests passed. ${summary[*]}"

@@ -1,0 +1,112 @@
+// The recorder run as a user runs it: its output files, its exit message on
+// standard output, its errors, and the golden per-frame hashes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status;
+    std::string out;
+};
+
+Result runRecorder(const std::string& args) {
+    const std::string command = std::string(INTRO_RECORD) + " " + args + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        out.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+fs::path freshDir(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / ("intro-record-test-" + name);
+    fs::remove_all(dir);
+    return dir;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(RecorderRun, WritesTheListedFramesAndPrintsTheExitMessage) {
+    const fs::path dir = freshDir("png");
+    const Result r = runRecorder("--frames 12 --quiet --png " + dir.string() +
+                                 " --png-frames 1,3-4,12,40");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.size(), 100u);
+    EXPECT_EQ(r.out.substr(0, 31), "FANATICO presents Glimmerkeep 2");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"frame-000001.png", "frame-000003.png",
+                                               "frame-000004.png", "frame-000012.png"}));
+    const std::string png = readFile(dir / "frame-000001.png");
+    ASSERT_GT(png.size(), 33u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_EQ(png[24], 8); // bit depth
+    EXPECT_EQ(png[25], 3); // indexed colour
+    fs::remove_all(dir);
+}
+
+TEST(RecorderRun, DumpsTheStoredData) {
+    const fs::path dir = freshDir("assets");
+    ASSERT_EQ(runRecorder("--frames 1 --quiet --dump-assets " + dir.string()).status, 0);
+    EXPECT_EQ(fs::file_size(dir / "palette.bin"), 769u);
+    EXPECT_EQ(fs::file_size(dir / "speedlist.bin"), 36u);
+    const std::string message = readFile(dir / "exitmessage.bin");
+    EXPECT_EQ(message.size(), 101u);
+    EXPECT_EQ(message.back(), '$');
+    fs::remove_all(dir);
+}
+
+TEST(RecorderRun, BadOptionsExitWithStatusTwo) {
+    for (const char* args : {"--frames 0", "--frames", "--nope", "--png-frames 1"}) {
+        const Result r = runRecorder(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_TRUE(r.out.empty()) << args;
+    }
+    EXPECT_EQ(runRecorder("--help").status, 0);
+}
+
+// The per-frame hashes of the picture and palette, checked in. Release and
+// debug builds both run this, so it also shows the run is deterministic.
+// After an intended change, rewrite the file with
+//   intro-record --frames 1200 --quiet --frame-hashes tests/golden/frame-hashes.txt
+TEST(RecorderRun, FramesMatchTheGoldenHashes) {
+    const fs::path dir = freshDir("golden");
+    fs::create_directories(dir);
+    const fs::path hashes = dir / "frame-hashes.txt";
+    ASSERT_EQ(runRecorder("--frames 1200 --quiet --frame-hashes " + hashes.string()).status, 0);
+    const std::string expected = readFile(fs::path(INTRO_GOLDEN_DIR) / "frame-hashes.txt");
+    const std::string actual = readFile(hashes);
+    ASSERT_FALSE(expected.empty());
+    if (actual != expected) {
+        std::istringstream a(actual), e(expected);
+        std::string lineA, lineE;
+        while (std::getline(e, lineE) && std::getline(a, lineA)) {
+            ASSERT_EQ(lineA, lineE) << "first differing frame";
+        }
+        FAIL() << "the hash lists differ in length";
+    }
+    fs::remove_all(dir);
+}
+
+} // namespace

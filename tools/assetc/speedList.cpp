@@ -1,0 +1,50 @@
+// speedlist.txt: one (x, y) speed pair per line, in the order the board
+// takes them. The compiler appends the terminating (0, 0) pair itself, so a
+// (0, 0) pair in the source would cut the list short and is refused.
+#include <limits>
+
+#include "assets/layout.h"
+#include "tools/assetc/compilers.h"
+
+namespace assetc {
+
+namespace {
+
+void appendI16le(Bytes& image, long value) {
+    const auto word = static_cast<std::uint16_t>(value);
+    image.push_back(static_cast<std::uint8_t>(word & 0xFF));
+    image.push_back(static_cast<std::uint8_t>(word >> 8));
+}
+
+} // namespace
+
+Bytes compileSpeedList(const SourceFile& source) {
+    Bytes image;
+    constexpr long low = std::numeric_limits<std::int16_t>::min();
+    constexpr long high = std::numeric_limits<std::int16_t>::max();
+    int pairs = 0;
+    for (const SourceLine& line : source.contentLines()) {
+        if (line.words.size() != 2) {
+            source.fail(line.number, "a speed line holds two numbers, x and y");
+        }
+        const long x = parseInteger(source, line, line.words[0], low, high, "x speed");
+        const long y = parseInteger(source, line, line.words[1], low, high, "y speed");
+        if (x == 0 && y == 0) {
+            source.fail(line.number, "the pair (0, 0) ends the list; it cannot be a speed");
+        }
+        if (++pairs > speedListLayout::maxPairs) {
+            source.fail(line.number, "more than " + std::to_string(speedListLayout::maxPairs) +
+                                         " speed pairs");
+        }
+        appendI16le(image, x);
+        appendI16le(image, y);
+    }
+    if (pairs == 0) {
+        source.fail(0, "the speed list needs at least one pair");
+    }
+    appendI16le(image, 0);
+    appendI16le(image, 0);
+    return image;
+}
+
+} // namespace assetc
