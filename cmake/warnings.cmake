@@ -7,8 +7,16 @@ set(INTRO_WARNINGS_COMMON
   -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual
   -Wimplicit-fallthrough -Wundef -Wdouble-promotion)
 
+# gcc 12 at -O3 reports overlapping copies inside its own std::string
+# operator+ (a false -Wrestrict of that release); the warning stays on
+# in clang.
+set(INTRO_WARNINGS_GCC -Wno-restrict)
+
 function(introWarnings target)
   target_compile_options(${target} PRIVATE ${INTRO_WARNINGS_COMMON})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE ${INTRO_WARNINGS_GCC})
+  endif()
   if(INTRO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -20,6 +20,12 @@ std::atomic<int> allocations{0};
 
 } // namespace
 
+// The replacement pair below hands malloc's memory to new and back to free;
+// gcc cannot see that they belong together once they are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(std::size_t size) {
     if (countAllocations) {
         ++allocations;
