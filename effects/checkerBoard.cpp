@@ -100,7 +100,7 @@ void drawCheckerBoard(u8* frameBuffer) {
     bool onLineB = (start.tileNumber & 1u) != 0;
     u16 counter = start.runCounter;
     for (u16 y = 0;; ++y) {
-        std::memcpy(frameBuffer + y * vga::screenWidth, onLineB ? lineB : lineA,
+        std::memcpy(frameBuffer + std::size_t{y} * vga::screenWidth, onLineB ? lineB : lineA,
                     vga::screenWidth);
         if (y == vga::screenHeight - 1) {
             break;

@@ -12,8 +12,12 @@ constexpr i32 rotationCos = 32767; // the step's cosine and sine, in 1.15
 constexpr i32 rotationSin = 201;
 constexpr int rotationShift = 15;
 
-// Cosine at even index, sine at odd index: the table's own byte layout.
-i32 sineTable[sineEntries * 2];
+// Eight bytes an entry, the cosine first: the table's own byte layout.
+struct SineEntry {
+    i32 cosine; // 16.16
+    i32 sine;   // 16.16
+};
+SineEntry sineTable[sineEntries];
 
 } // namespace
 
@@ -25,13 +29,12 @@ void buildSineTable() {
         // negative value floors, which the table depends on.
         const i32 nextC = (c * rotationCos - s * rotationSin) >> rotationShift;
         const i32 nextS = (s * rotationCos + c * rotationSin) >> rotationShift;
-        sineTable[entry * 2] = nextC;
-        sineTable[entry * 2 + 1] = nextS;
+        sineTable[entry] = {nextC, nextS};
         c = nextC;
         s = nextS;
     }
 }
 
-i32 cosineAt(u16 sineOffset) { return sineTable[sineOffset / 4]; }
+i32 cosineAt(u16 sineOffset) { return sineTable[sineOffset / sineEntryBytes].cosine; }
 
-i32 sineAt(u16 sineOffset) { return sineTable[sineOffset / 4 + 1]; }
+i32 sineAt(u16 sineOffset) { return sineTable[sineOffset / sineEntryBytes].sine; }

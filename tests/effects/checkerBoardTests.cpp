@@ -59,7 +59,7 @@ protected:
         return column;
     }
 
-    alignas(4) std::vector<u8> frame = std::vector<u8>(width * height, 0);
+    std::vector<u8> frame = std::vector<u8>(width * height, 0);
 };
 
 TEST_F(CheckerBoardTest, FrameOne) {
