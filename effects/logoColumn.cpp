@@ -42,8 +42,8 @@ void drawLogoColumn(u8* frameBuffer) {
     for (u16 i = 0; i < count; ++i) {
         const u16 phase = static_cast<u16>(column.logoPhaseX + letterLag * i) & fullTurnMask;
         const auto x = static_cast<i16>((sineAt(phase) >> 10) + swingCentreX);
-        const u16 bob = readU16le(
-            assets::logo, static_cast<u32>(logoLayout::listEntriesOffset + logoLayout::listEntryBytes * i));
+        const u32 entry = logoLayout::listEntriesOffset + logoLayout::listEntryBytes * u32{i};
+        const u16 bob = readU16le(assets::logo, entry);
         drawLayoutBob(frameBuffer, x, y, store, bob);
         y = static_cast<i16>(y + letterPitch);
     }
@@ -54,8 +54,8 @@ void drawLayoutBob(u8* frameBuffer, i16 x, i16 y, const LogoStore& store, u16 bo
         return;
     }
     const u8* image = store.image;
-    const u8* source =
-        store.pixels + readU16le(image, bob + logoLayout::bobBlobOffset) + logoLayout::blobPixelsOffset;
+    const u8* source = store.pixels + readU16le(image, bob + logoLayout::bobBlobOffset) +
+                       logoLayout::blobPixelsOffset;
     // The destination may point above the buffer while rows are off the
     // screen, so it is kept as an offset and only turned into an address
     // for rows that are drawn.
@@ -63,7 +63,7 @@ void drawLayoutBob(u8* frameBuffer, i16 x, i16 y, const LogoStore& store, u16 bo
     i16 row = y;
     const u16 groupCount = readU16le(image, bob + logoLayout::bobGroupCountOffset);
     for (u16 g = 0; g < groupCount; ++g) {
-        const u32 group = bob + logoLayout::bobGroupsOffset + static_cast<u32>(g) * logoLayout::groupBytes;
+        const u32 group = bob + logoLayout::bobGroupsOffset + u32{g} * logoLayout::groupBytes;
         const u16 layout = readU16le(image, group + logoLayout::groupLayoutOffset);
         const u8 rowCount = image[group + logoLayout::groupRowCountOffset];
         const i16 lead = readI16le(image, layout + logoLayout::layoutLeadOffset);
@@ -72,7 +72,8 @@ void drawLayoutBob(u8* frameBuffer, i16 x, i16 y, const LogoStore& store, u16 bo
             destination += lead;
             const bool visible = row >= 0 && row <= lastRow;
             for (u8 s = 0; s < spanCount; ++s) {
-                const u32 span = layout + logoLayout::layoutSpansOffset + static_cast<u32>(s) * logoLayout::spanBytes;
+                const u32 span =
+                    layout + logoLayout::layoutSpansOffset + u32{s} * logoLayout::spanBytes;
                 const u16 length = readU16le(image, span + logoLayout::spanLengthOffset);
                 if (visible) {
                     copyRun(frameBuffer + destination, source, length);

@@ -1,8 +1,9 @@
 // Start-up, in order: interrupts off, the sine table, the zoom pages'
 // angles, video mode 0x13, the palette. Then one frame per display
 // refresh: compose the FrameBuffer, wait for the retrace to begin and end,
-// copy the picture to video memory, and read the keyboard port once. The byte 0x01 (Esc pressed) takes the
-// exit path: interrupts on, text mode, the exit message, terminate.
+// copy the picture to video memory, and read the keyboard port once. The
+// byte 0x01 (Esc pressed) takes the exit path: interrupts on, text mode,
+// the exit message, terminate.
 #include "frame/intro.h"
 
 #include "assets/assets.h"

@@ -79,8 +79,8 @@ TEST(GlyphMap, MapsEveryCodeToAGlyphOfBothFonts) {
         EXPECT_EQ(glyphFor(static_cast<u8>(c.character)), c.glyph) << int(c.character);
     }
     for (u8 blank : {44, 45, 49}) {
-        const std::vector<u8> glyph(assets::stripFont + blank * 64, assets::stripFont + blank * 64 + 64);
-        EXPECT_EQ(glyph, std::vector<u8>(64, 0)) << "strip glyph " << int(blank);
+        const u8* glyph = assets::stripFont + blank * 64;
+        EXPECT_EQ(std::vector<u8>(glyph, glyph + 64), std::vector<u8>(64, 0)) << int(blank);
     }
 }
 

@@ -247,8 +247,9 @@ TEST(PictureAssets, BrokenSourcesAreRefusedWithFileLineAndLimit) {
         {assetc::compileScrollText, "HELLO\n", 0, "must make 310"},
         {assetc::compilePages, pageOf("|  HEADLINE          |\n|  NOT A SEPARATOR   |\n", 4), 3,
          "must be a separator"},
-        {assetc::compilePages, pageOf("|HEADLINE            |\n" + separator + "|A lower-case line   |\n", 3),
-         4, "not one of A-Z"},
+        {assetc::compilePages,
+         pageOf("|HEADLINE            |\n" + separator + "|A lower-case line   |\n", 3), 4,
+         "not one of A-Z"},
         {assetc::compilePages, pageOf("|too short|\n", 5), 2, "between bars"},
     };
     for (const BrokenSource& c : cases) {

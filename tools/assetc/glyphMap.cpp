@@ -37,13 +37,14 @@ Bytes compileGlyphMap(const SourceFile& source) {
             source.fail(line.number, "the range runs past glyph " + std::to_string(lastGlyph));
         }
         for (long code = first; code <= last; ++code) {
-            if (definedOn[static_cast<std::size_t>(code)] != 0) {
+            const auto at = static_cast<std::size_t>(code);
+            if (definedOn[at] != 0) {
                 source.fail(line.number, "code " + std::to_string(code) +
                                              " is already mapped on line " +
-                                             std::to_string(definedOn[static_cast<std::size_t>(code)]));
+                                             std::to_string(definedOn[at]));
             }
-            definedOn[static_cast<std::size_t>(code)] = line.number;
-            glyphOf[static_cast<std::size_t>(code)] = glyph + (code - first);
+            definedOn[at] = line.number;
+            glyphOf[at] = glyph + (code - first);
         }
     }
     if (fallback < 0) {

@@ -50,9 +50,10 @@ void checkRow(const SourceFile& source, const SourceLine& line, const std::strin
               const PageForm& form, std::size_t r) {
     for (char c : row) {
         if (!isPageCharacter(c) || (form.picture && c != '.' && c != ' ')) {
-            source.fail(line.number, std::string("\"") + c + "\" " +
-                                         (form.picture ? "in a picture: only \".\" and spaces"
-                                                       : "is not one of A-Z 0-9 space ! ( ) . - * +"));
+            const std::string allowed = form.picture
+                                            ? "in a picture: only \".\" and spaces"
+                                            : "is not one of A-Z 0-9 space ! ( ) . - * +";
+            source.fail(line.number, std::string("\"") + c + "\" " + allowed);
         }
     }
     const std::string where = form.name + std::string(", row ") + std::to_string(r) + ": ";
