@@ -7,17 +7,13 @@
 #include <string>
 
 #include "assets/assetIndex.h"
-#include "tools/assetc/compilers.h"
+#include "tests/tools/assetcTestSupport.h"
 
 namespace {
 
-using assetc::AssetError;
 using assetc::Bytes;
-using assetc::SourceFile;
-
-Bytes compileShowSource(Bytes (*compile)(const SourceFile&), const char* name) {
-    return compile(SourceFile::load(std::string(INTRO_ASSET_SOURCES) + "/" + name));
-}
+using assetcTest::BrokenSource;
+using assetcTest::compileShowSource;
 
 int u16At(const Bytes& bytes, std::size_t at) { return bytes[at] | (bytes[at + 1] << 8); }
 int i16At(const Bytes& bytes, std::size_t at) {
@@ -25,7 +21,7 @@ int i16At(const Bytes& bytes, std::size_t at) {
 }
 
 TEST(PictureAssets, TheDumpedFilesAreTheCompiledSources) {
-    const std::map<std::string, std::pair<Bytes (*)(const SourceFile&), const char*>> sources = {
+    const std::map<std::string, std::pair<assetcTest::Compiler, const char*>> sources = {
         {"logo.bin", {assetc::compileLogo, "logo.txt"}},
         {"logo-pixels.bin", {assetc::compileLogoPixels, "logo.txt"}},
         {"stripfont.bin", {assetc::compileStripFont, "stripfont.txt"}},
@@ -183,13 +179,6 @@ TEST(PictureAssets, ZoomFontSpritesAreWellFormedFastBobs) {
     EXPECT_EQ(Bytes(font.begin() + stop, font.begin() + stop + 80), fullStop);
 }
 
-struct BrokenSource {
-    Bytes (*compile)(const SourceFile&);
-    std::string text;
-    int line;
-    const char* complaint; // a part of the message that names the limit
-};
-
 std::string letter(const std::string& name, const std::vector<std::pair<std::string, int>>& rows) {
     std::string text = "letter " + name + "\n";
     for (const auto& [row, count] : rows) {
@@ -253,17 +242,7 @@ TEST(PictureAssets, BrokenSourcesAreRefusedWithFileLineAndLimit) {
         {assetc::compilePages, pageOf("|too short|\n", 5), 2, "between bars"},
     };
     for (const BrokenSource& c : cases) {
-        SCOPED_TRACE(c.text.substr(0, 120));
-        try {
-            c.compile(SourceFile::fromText("broken.txt", c.text));
-            ADD_FAILURE() << "accepted";
-        } catch (const AssetError& error) {
-            EXPECT_EQ(error.line(), c.line) << error.describe();
-            EXPECT_NE(error.describe().find(c.complaint), std::string::npos) << error.describe();
-            const std::string where =
-                c.line > 0 ? "broken.txt:" + std::to_string(c.line) + ": " : "broken.txt: ";
-            EXPECT_EQ(error.describe().rfind(where, 0), 0u) << error.describe();
-        }
+        assetcTest::expectRefused(c);
     }
 }
 
