@@ -14,8 +14,6 @@ namespace {
 constexpr int width = 320;
 constexpr int height = 200;
 constexpr u8 background = 0xAA;
-constexpr int letterRows = 40;
-constexpr int letterColumns = 82;
 
 const LogoStore shownLogo{assets::logo, assets::logoPixels};
 
