@@ -69,9 +69,8 @@ inline constexpr u16 layoutSpansOffset = 4;
 inline constexpr u16 spanBytes = 4;
 inline constexpr u16 spanLengthOffset = 0;
 inline constexpr u16 spanSkipOffset = 2;
-// PixelBlob: width, height (not read by the blitter), then the pixels.
-inline constexpr u16 blobWidthOffset = 0;
-inline constexpr u16 blobHeightOffset = 2;
+// PixelBlob: u16 width and u16 height (not read by the blitter), then the
+// pixels.
 inline constexpr u16 blobPixelsOffset = 4;
 
 // The stored letters.
@@ -92,6 +91,7 @@ inline constexpr u16 entries = 256;
 inline constexpr u8 firstCode = 32;
 inline constexpr u8 glyphs = 50;
 inline constexpr u8 unmappedGlyph = 44;
+inline constexpr u8 atSignGlyph = 45;
 inline constexpr u8 spaceGlyph = 49;
 } // namespace glyphMapLayout
 
@@ -124,8 +124,6 @@ inline constexpr u16 byteCountBytes = 2;
 inline constexpr u16 spanSkipOffset = 0;
 inline constexpr u16 spanLengthOffset = 2;
 inline constexpr u16 spanPixelsOffset = 4;
-inline constexpr u16 maxWidth = 320;
-inline constexpr u16 maxHeight = 255;
 } // namespace fastBobLayout
 
 namespace zoomFontLayout {

@@ -7,10 +7,7 @@
 
 namespace {
 
-constexpr u16 holdLength = 700;
 constexpr u16 scaleStep = 8;
-constexpr u16 nearScale = 0x100; // radius 32 pixels
-constexpr u16 farScale = 0x500;  // radius 160 pixels
 constexpr u16 angleStep = 0x70;  // 14 table entries per frame
 constexpr u16 rowAngleStep = 464;
 constexpr u16 columnAngleStep = 224;
@@ -31,19 +28,19 @@ void stepAnimation() {
     case Hold:
         if (--state.holdFrames == 0) {
             state.zoomMode = Grow;
-            state.holdFrames = holdLength;
+            state.holdFrames = zoomHoldFrames;
         }
         break;
     case Shrink:
         state.zoomScale = static_cast<u16>(state.zoomScale - scaleStep);
-        if (state.zoomScale <= nearScale) {
-            state.zoomScale = nearScale;
+        if (state.zoomScale <= zoomNearScale) {
+            state.zoomScale = zoomNearScale;
             state.zoomMode = Hold;
         }
         break;
     default:
         state.zoomScale = static_cast<u16>(state.zoomScale + scaleStep);
-        if (state.zoomScale >= farScale) {
+        if (state.zoomScale >= zoomFarScale) {
             state.zoomMode = Shrink;
             const u16 next = static_cast<u16>(state.currentPage + pageLayout::pageBytes);
             state.currentPage = assets::pages[next] == pageLayout::terminator ? 0 : next;

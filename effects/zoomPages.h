@@ -18,7 +18,12 @@ struct ZoomPages {
     u16 currentPage; // offset of the page in the PageList
 };
 
-inline constexpr ZoomPages zoomPagesStart{Shrink, 700, 0x500, 0};
+inline constexpr u16 zoomHoldFrames = 700;
+inline constexpr u16 zoomNearScale = 0x100; // radius 32 pixels
+inline constexpr u16 zoomFarScale = 0x500;  // radius 160 pixels
+
+// The intro opens with the first page flying in from the widest spread.
+inline constexpr ZoomPages zoomPagesStart{Shrink, zoomHoldFrames, zoomFarScale, 0};
 
 struct ScreenPoint {
     i16 x;

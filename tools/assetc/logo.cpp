@@ -46,9 +46,13 @@ const std::vector<RowLayoutRecord>& rowLayouts() {
 }
 constexpr std::size_t fullRowLayout = 0;
 
-// The palette entries of the letters' range that are not black.
+// The palette leaves these entries of the letters' range black.
+constexpr int blackEntries[] = {8, 13};
+
 bool isLetterColour(int entry) {
-    return entry >= firstColour && entry <= lastColour && entry != 8 && entry != 13;
+    return entry >= firstColour && entry <= lastColour &&
+           std::find(std::begin(blackEntries), std::end(blackEntries), entry) ==
+               std::end(blackEntries);
 }
 
 std::string opaqueMask(const RowLayoutRecord& layout) {

@@ -32,7 +32,7 @@ int stripColour(char c) {
 }
 
 bool isBlankGlyph(long glyph) {
-    return glyph == glyphMapLayout::unmappedGlyph || glyph == 45 ||
+    return glyph == glyphMapLayout::unmappedGlyph || glyph == glyphMapLayout::atSignGlyph ||
            glyph == glyphMapLayout::spaceGlyph;
 }
 
