@@ -1,9 +1,15 @@
 // One whole frame's composition (every effect advanced once and drawn into
-// the FrameBuffer), and the board alone.
+// the FrameBuffer), and each layer alone.
 #include <benchmark/benchmark.h>
 
+#include "assets/assets.h"
 #include "effects/checkerBoard.h"
+#include "effects/copyRun.h"
+#include "effects/fastBob.h"
+#include "effects/logoColumn.h"
 #include "effects/sineTable.h"
+#include "effects/stripScroller.h"
+#include "effects/zoomPages.h"
 #include "frame/intro.h"
 
 namespace {
@@ -30,5 +36,60 @@ void drawBoard(benchmark::State& state) {
     }
 }
 BENCHMARK(drawBoard);
+
+// The column keeps moving, so the count of letters on the screen varies
+// over the frames as it does in the show.
+void drawLogo(benchmark::State& state) {
+    buildSineTable();
+    resetLogoColumn();
+    for (auto _ : state) {
+        advanceLogoColumn();
+        drawLogoColumn(frameBuffer);
+        benchmark::DoNotOptimize(frameBuffer);
+    }
+}
+BENCHMARK(drawLogo);
+
+void drawStrip(benchmark::State& state) {
+    resetStripScroller();
+    for (auto _ : state) {
+        drawStripScroller(frameBuffer);
+        benchmark::DoNotOptimize(frameBuffer);
+    }
+}
+BENCHMARK(drawStrip);
+
+// Frames 129 to 828 hold the page gathered: every character on the screen.
+void drawZoomHeld(benchmark::State& state) {
+    buildSineTable();
+    initZoomAngles();
+    resetZoomPages();
+    for (int frame = 0; frame < 200; ++frame) {
+        drawZoomPages(frameBuffer);
+    }
+    for (auto _ : state) {
+        drawZoomPages(frameBuffer);
+        benchmark::DoNotOptimize(frameBuffer);
+    }
+}
+BENCHMARK(drawZoomHeld);
+
+void drawOneZoomGlyph(benchmark::State& state) {
+    const u8* letterA = assets::zoomFont + readU16le(assets::zoomGlyphs, 0);
+    for (auto _ : state) {
+        drawFastBob(frameBuffer, 101, 60, letterA);
+        benchmark::DoNotOptimize(frameBuffer);
+    }
+}
+BENCHMARK(drawOneZoomGlyph);
+
+// A logo row's full span: 82 bytes to an odd address.
+void copyLogoRow(benchmark::State& state) {
+    for (auto _ : state) {
+        copyRun(frameBuffer + 321, assets::logoPixels + 4, 82);
+        benchmark::DoNotOptimize(frameBuffer);
+    }
+}
+BENCHMARK(copyLogoRow);
 
 } // namespace

@@ -1,13 +1,17 @@
-// Start-up, in order: interrupts off, the sine table, video mode 0x13, the
-// palette. Then one frame per display refresh: compose the FrameBuffer,
-// wait for the retrace to begin and end, copy the picture to video memory,
-// and read the keyboard port once. The byte 0x01 (Esc pressed) takes the
-// exit path: interrupts on, text mode, the exit message, terminate.
+// Start-up, in order: interrupts off, the sine table, the zoom pages'
+// angles, video mode 0x13, the palette. Then one frame per display
+// refresh: compose the FrameBuffer, wait for the retrace to begin and end,
+// copy the picture to video memory, and read the keyboard port once. The
+// byte 0x01 (Esc pressed) takes the exit path: interrupts on, text mode,
+// the exit message, terminate.
 #include "frame/intro.h"
 
 #include "assets/assets.h"
 #include "effects/checkerBoard.h"
+#include "effects/logoColumn.h"
 #include "effects/sineTable.h"
+#include "effects/stripScroller.h"
+#include "effects/zoomPages.h"
 #include "platform/pc.h"
 #include "platform/ports.h"
 
@@ -38,15 +42,26 @@ void waitForRetrace() {
 } // namespace
 
 void composeFrame(u8* target) {
+    advanceLogoColumn();
     advanceCheckerBoard();
     drawCheckerBoard(target);
+    drawLogoColumn(target);
+    drawStripScroller(target);
+    drawZoomPages(target);
 }
 
-void resetShowState() { resetCheckerBoard(); }
+void resetShowState() {
+    resetLogoColumn();
+    resetCheckerBoard();
+    resetStripScroller();
+    resetZoomPages();
+    initZoomAngles();
+}
 
 void introMain() {
     pc::disableInterrupts();
     buildSineTable();
+    initZoomAngles();
     pc::biosSetVideoMode(vga::graphicsMode);
     uploadPalette();
 

@@ -2,18 +2,13 @@
 
 #include <string>
 
-#include "tools/assetc/compilers.h"
+#include "tests/tools/assetcTestSupport.h"
 
 namespace {
 
-using assetc::AssetError;
 using assetc::Bytes;
-using assetc::SourceFile;
-
-// The stored bytes of the show's own sources.
-Bytes compileShowSource(Bytes (*compile)(const SourceFile&), const char* name) {
-    return compile(SourceFile::load(std::string(INTRO_ASSET_SOURCES) + "/" + name));
-}
+using assetcTest::BrokenSource;
+using assetcTest::compileShowSource;
 
 TEST(Assetc, ShowPaletteIsTheStoredPalette) {
     const Bytes palette = compileShowSource(assetc::compilePalette, "palette.txt");
@@ -58,13 +53,6 @@ TEST(Assetc, ShowExitMessageIsOneHundredPrintedBytes) {
                                "Design..... Tebrinox\x0A\x0D$");
 }
 
-struct BrokenSource {
-    Bytes (*compile)(const SourceFile&);
-    const char* text;
-    int line;
-    const char* complaint; // a part of the message that names the limit
-};
-
 TEST(Assetc, BrokenSourcesAreRefusedWithFileLineAndLimit) {
     const std::string credits = "\n\nCode....... Keltrin\nMusic...... Tebrinox\n"
                                 "Design..... Tebrinox\n";
@@ -95,17 +83,7 @@ TEST(Assetc, BrokenSourcesAreRefusedWithFileLineAndLimit) {
         {assetc::compileExitMessage, "one line\n", 0, "5 lines"},
     };
     for (const BrokenSource& c : cases) {
-        SCOPED_TRACE(c.text);
-        try {
-            c.compile(SourceFile::fromText("broken.txt", c.text));
-            ADD_FAILURE() << "accepted";
-        } catch (const AssetError& error) {
-            EXPECT_EQ(error.line(), c.line);
-            EXPECT_NE(error.describe().find(c.complaint), std::string::npos) << error.describe();
-            const std::string where =
-                c.line > 0 ? "broken.txt:" + std::to_string(c.line) + ": " : "broken.txt: ";
-            EXPECT_EQ(error.describe().rfind(where, 0), 0u) << error.describe();
-        }
+        assetcTest::expectRefused(c);
     }
 }
 

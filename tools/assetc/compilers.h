@@ -11,8 +11,26 @@ namespace assetc {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Stored words are little-endian.
+inline void appendU16le(Bytes& image, long value) {
+    const auto word = static_cast<std::uint16_t>(value);
+    image.push_back(static_cast<std::uint8_t>(word & 0xFF));
+    image.push_back(static_cast<std::uint8_t>(word >> 8));
+}
+
 Bytes compilePalette(const SourceFile& source);
 Bytes compileSpeedList(const SourceFile& source);
 Bytes compileExitMessage(const SourceFile& source);
+// logo.txt gives two images: the LogoList with descriptors and layouts,
+// and the PixelBlob store.
+Bytes compileLogo(const SourceFile& source);
+Bytes compileLogoPixels(const SourceFile& source);
+Bytes compileStripFont(const SourceFile& source);
+Bytes compileGlyphMap(const SourceFile& source);
+Bytes compileScrollText(const SourceFile& source);
+// zoomfont.txt gives the FastBob store and the table of offsets into it.
+Bytes compileZoomFont(const SourceFile& source);
+Bytes compileZoomGlyphs(const SourceFile& source);
+Bytes compilePages(const SourceFile& source);
 
 } // namespace assetc

@@ -29,6 +29,14 @@ constexpr AssetKind assetKinds[] = {
     {"palette.txt", "palette", "u8", "palette.bin", assetc::compilePalette},
     {"speedlist.txt", "speedList", "u8", "speedlist.bin", assetc::compileSpeedList},
     {"exitmessage.txt", "exitMessage", "char", "exitmessage.bin", assetc::compileExitMessage},
+    {"logo.txt", "logo", "u8", "logo.bin", assetc::compileLogo},
+    {"logo.txt", "logoPixels", "u8", "logo-pixels.bin", assetc::compileLogoPixels},
+    {"stripfont.txt", "stripFont", "u8", "stripfont.bin", assetc::compileStripFont},
+    {"glyphmap.txt", "glyphMap", "u8", "glyphmap.bin", assetc::compileGlyphMap},
+    {"scrolltext.txt", "scrollText", "u8", "scrolltext.bin", assetc::compileScrollText},
+    {"zoomfont.txt", "zoomFont", "u8", "zoomfont.bin", assetc::compileZoomFont},
+    {"zoomfont.txt", "zoomGlyphs", "u8", "zoomglyphs.bin", assetc::compileZoomGlyphs},
+    {"pages.txt", "pages", "u8", "pages.bin", assetc::compilePages},
 };
 
 constexpr const char* usage =

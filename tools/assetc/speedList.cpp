@@ -8,16 +8,6 @@
 
 namespace assetc {
 
-namespace {
-
-void appendI16le(Bytes& image, long value) {
-    const auto word = static_cast<std::uint16_t>(value);
-    image.push_back(static_cast<std::uint8_t>(word & 0xFF));
-    image.push_back(static_cast<std::uint8_t>(word >> 8));
-}
-
-} // namespace
-
 Bytes compileSpeedList(const SourceFile& source) {
     Bytes image;
     constexpr long low = std::numeric_limits<std::int16_t>::min();
@@ -36,14 +26,14 @@ Bytes compileSpeedList(const SourceFile& source) {
             source.fail(line.number, "more than " + std::to_string(speedListLayout::maxPairs) +
                                          " speed pairs");
         }
-        appendI16le(image, x);
-        appendI16le(image, y);
+        appendU16le(image, x);
+        appendU16le(image, y);
     }
     if (pairs == 0) {
         source.fail(0, "the speed list needs at least one pair");
     }
-    appendI16le(image, 0);
-    appendI16le(image, 0);
+    appendU16le(image, 0);
+    appendU16le(image, 0);
     return image;
 }
 

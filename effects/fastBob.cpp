@@ -1,0 +1,57 @@
+// Wholly invisible bobs are rejected with four comparisons; rows below the
+// screen are never visited, rows above it are skipped whole by byteCount.
+#include "effects/fastBob.h"
+
+#include "assets/layout.h"
+#include "effects/copyRun.h"
+#include "platform/ports.h"
+
+namespace {
+
+constexpr i32 lastColumn = vga::screenWidth - 1;
+constexpr i32 lastRow = vga::screenHeight - 1;
+
+} // namespace
+
+void drawFastBob(u8* frameBuffer, i16 x, i16 y, const u8* bob) {
+    const i16 width = readI16le(bob, fastBobLayout::widthOffset);
+    const i16 height = readI16le(bob, fastBobLayout::heightOffset);
+    if (x > lastColumn || x + width < 0 || y > lastRow || y + height < 0) {
+        return;
+    }
+    const i32 rows = y + height > lastRow ? vga::screenHeight - y : height;
+    const u8* cursor = bob + fastBobLayout::rowsOffset;
+    for (i32 r = 0; r < rows; ++r) {
+        const i32 rowY = y + r;
+        const u8 spanCount = *cursor;
+        cursor += fastBobLayout::spanCountBytes;
+        if (spanCount == 0) {
+            continue;
+        }
+        const u16 byteCount = readU16le(cursor, 0);
+        cursor += fastBobLayout::byteCountBytes;
+        if (rowY < 0) {
+            cursor += byteCount;
+            continue;
+        }
+        u8* rowStart = frameBuffer + rowY * vga::screenWidth;
+        i32 spanCursor = x;
+        for (u8 s = 0; s < spanCount; ++s) {
+            spanCursor += readI16le(cursor, fastBobLayout::spanSkipOffset);
+            const u16 length = readU16le(cursor, fastBobLayout::spanLengthOffset);
+            const u8* pixels = cursor + fastBobLayout::spanPixelsOffset;
+            cursor = pixels + length;
+            const i32 x0 = spanCursor;
+            spanCursor += length;
+            const i32 x1 = spanCursor;
+            if (x0 > lastColumn || x1 < 0) {
+                continue;
+            }
+            // A span cut on both sides cannot occur within the format's
+            // limits; clipping each side on its own handles it anyway.
+            const i32 first = x0 < 0 ? 0 : x0;
+            const i32 end = x1 > vga::screenWidth ? vga::screenWidth : x1;
+            copyRun(rowStart + first, pixels + (first - x0), static_cast<u16>(end - first));
+        }
+    }
+}

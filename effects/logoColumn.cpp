@@ -1,0 +1,88 @@
+// Rows above or below the screen are stepped over span by span, consuming
+// their pixel bytes, so the rows after them take the right pixels.
+#include "effects/logoColumn.h"
+
+#include "assets/assets.h"
+#include "assets/layout.h"
+#include "effects/copyRun.h"
+#include "effects/sineTable.h"
+#include "platform/ports.h"
+
+namespace {
+
+constexpr u16 phaseStep = 0x40;  // 8 table entries: a full swing every 128 frames
+constexpr i32 baseYCentre = 79;
+constexpr i16 columnTopFromBase = 175;
+constexpr u16 letterLag = 0x400; // an eighth of a turn
+constexpr i32 swingCentreX = 118;
+constexpr i16 letterPitch = 50;  // 40 rows of letter, 10 rows of gap
+// A letter starting above this row ends above the screen; its data is
+// not even read. (-42 is read and draws nothing: its rows end at -3.)
+constexpr i16 highestTop = -42;
+constexpr i16 lastRow = vga::screenHeight - 1;
+
+LogoColumn column = logoColumnStart;
+
+} // namespace
+
+void resetLogoColumn() { column = logoColumnStart; }
+
+const LogoColumn& logoColumn() { return column; }
+
+void advanceLogoColumn() {
+    column.logoPhaseX = static_cast<u16>(column.logoPhaseX + phaseStep) & fullTurnMask;
+    column.logoPhaseY = static_cast<u16>(column.logoPhaseY + phaseStep) & fullTurnMask;
+    column.logoBaseY = static_cast<i16>((sineAt(column.logoPhaseY) >> 9) + baseYCentre);
+}
+
+void drawLogoColumn(u8* frameBuffer) {
+    const LogoStore store{assets::logo, assets::logoPixels};
+    const u16 count = readU16le(assets::logo, logoLayout::listCountOffset);
+    i16 y = static_cast<i16>(column.logoBaseY - columnTopFromBase);
+    for (u16 i = 0; i < count; ++i) {
+        const u16 phase = static_cast<u16>(column.logoPhaseX + letterLag * i) & fullTurnMask;
+        const auto x = static_cast<i16>((sineAt(phase) >> 10) + swingCentreX);
+        const u32 entry = logoLayout::listEntriesOffset + logoLayout::listEntryBytes * u32{i};
+        const u16 bob = readU16le(assets::logo, entry);
+        drawLayoutBob(frameBuffer, x, y, store, bob);
+        y = static_cast<i16>(y + letterPitch);
+    }
+}
+
+void drawLayoutBob(u8* frameBuffer, i16 x, i16 y, const LogoStore& store, u16 bob) {
+    if (y > lastRow || y < highestTop) {
+        return;
+    }
+    const u8* image = store.image;
+    const u8* source = store.pixels + readU16le(image, bob + logoLayout::bobBlobOffset) +
+                       logoLayout::blobPixelsOffset;
+    // The destination may point above the buffer while rows are off the
+    // screen, so it is kept as an offset and only turned into an address
+    // for rows that are drawn.
+    i32 destination = static_cast<i32>(y) * vga::screenWidth + x;
+    i16 row = y;
+    const u16 groupCount = readU16le(image, bob + logoLayout::bobGroupCountOffset);
+    for (u16 g = 0; g < groupCount; ++g) {
+        const u32 group = bob + logoLayout::bobGroupsOffset + u32{g} * logoLayout::groupBytes;
+        const u16 layout = readU16le(image, group + logoLayout::groupLayoutOffset);
+        const u8 rowCount = image[group + logoLayout::groupRowCountOffset];
+        const i16 lead = readI16le(image, layout + logoLayout::layoutLeadOffset);
+        const u8 spanCount = image[layout + logoLayout::layoutSpanCountOffset];
+        for (u8 r = 0; r < rowCount; ++r) {
+            destination += lead;
+            const bool visible = row >= 0 && row <= lastRow;
+            for (u8 s = 0; s < spanCount; ++s) {
+                const u32 span =
+                    layout + logoLayout::layoutSpansOffset + u32{s} * logoLayout::spanBytes;
+                const u16 length = readU16le(image, span + logoLayout::spanLengthOffset);
+                if (visible) {
+                    copyRun(frameBuffer + destination, source, length);
+                }
+                source += length;
+                destination += length + readI16le(image, span + logoLayout::spanSkipOffset);
+            }
+            ++row;
+            destination += vga::screenWidth;
+        }
+    }
+}

@@ -1,0 +1,90 @@
+// stripfont.txt: the 50 glyphs of the scroller's 8 x 8 font in glyph-number
+// order, each a "glyph N" line and 8 rows of 8 pixels. Pixels by letter:
+// "." transparent (0), "h" the highlight corner (17), "t" the tile (18),
+// "s" shading (19), "l" light (20), "X" the character (23).
+//
+// Every glyph spaces itself from the next with a transparent top row and
+// left column and fills the other 7 x 7 pixels, with the highlight at the
+// tile's top-left corner; the blank glyphs are all transparent.
+#include <string>
+
+#include "assets/layout.h"
+#include "tools/assetc/compilers.h"
+#include "tools/assetc/pixelGrid.h"
+
+namespace assetc {
+
+namespace {
+
+constexpr std::uint8_t transparent = 0;
+constexpr std::uint8_t cornerColour = 17;
+
+int stripColour(char c) {
+    switch (c) {
+    case '.': return 0;
+    case 'h': return 17;
+    case 't': return 18;
+    case 's': return 19;
+    case 'l': return 20;
+    case 'X': return 23;
+    default: return -1;
+    }
+}
+
+bool isBlankGlyph(long glyph) {
+    return glyph == glyphMapLayout::unmappedGlyph || glyph == glyphMapLayout::atSignGlyph ||
+           glyph == glyphMapLayout::spaceGlyph;
+}
+
+} // namespace
+
+Bytes compileStripFont(const SourceFile& source) {
+    constexpr std::size_t side = stripFontLayout::glyphSide;
+    Bytes font;
+    long expected = 0;
+    for (const PixelGrid& grid : readPixelGrids(source, "glyph")) {
+        if (grid.headerWords.empty() ||
+            parseInteger(source, {grid.headerLine, "", {}}, grid.headerWords[0], 0,
+                         glyphMapLayout::glyphs - 1, "glyph number") != expected) {
+            source.fail(grid.headerLine, "glyph " + std::to_string(expected) + " comes next");
+        }
+        if (grid.rows.size() != side) {
+            source.fail(grid.headerLine, "glyph " + std::to_string(expected) + " has " +
+                                             std::to_string(grid.rows.size()) +
+                                             " rows, not 8");
+        }
+        for (std::size_t y = 0; y < side; ++y) {
+            const SourceLine& row = grid.rows[y];
+            checkRowWidth(source, row, side, "a glyph");
+            for (std::size_t x = 0; x < side; ++x) {
+                const int colour = stripColour(row.text[x]);
+                if (colour < 0) {
+                    source.fail(row.number, std::string("pixel \"") + row.text[x] +
+                                                "\" is none of . h t s l X");
+                }
+                const bool spacing = x == 0 || y == 0;
+                const bool wanted = spacing || isBlankGlyph(expected)
+                                        ? colour == transparent
+                                        : colour != transparent &&
+                                              (x != 1 || y != 1 || colour == cornerColour);
+                if (!wanted) {
+                    source.fail(row.number,
+                                "column " + std::to_string(x) + ": " +
+                                    (spacing ? "the top row and left column are transparent"
+                                     : isBlankGlyph(expected)
+                                         ? "glyphs 44, 45 and 49 are blank"
+                                         : "the 7 x 7 tile is solid, with \"h\" at its "
+                                           "top-left corner"));
+                }
+                font.push_back(static_cast<std::uint8_t>(colour));
+            }
+        }
+        ++expected;
+    }
+    if (expected != glyphMapLayout::glyphs) {
+        source.fail(0, "the font has " + std::to_string(expected) + " glyphs, not 50");
+    }
+    return font;
+}
+
+} // namespace assetc
