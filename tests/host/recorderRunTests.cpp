@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,7 +33,9 @@ Result runRecorder(const std::string& args) {
 }
 
 fs::path freshDir(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("intro-record-test-" + name);
+    // Per process, so that runs in other checkouts on the machine keep apart.
+    const fs::path dir = fs::temp_directory_path() /
+                         ("intro-record-test-" + name + "-" + std::to_string(getpid()));
     fs::remove_all(dir);
     return dir;
 }
