@@ -84,4 +84,44 @@ TEST(SoundRenderer, FrameByFrameRenderingEqualsOneGo) {
     }
 }
 
+// Nine channels with feedback, both connections, vibrato, tremolo and
+// waveforms, keyed on and off, resampled: the same bits from every build
+// (debug and release run this against the one checked-in hash).
+TEST(SoundRenderer, ARichFixtureRendersToTheSameBitsInEveryBuild) {
+    using opl2::fixtures::operatorReg;
+    std::vector<StampedOplWrite> writes;
+    ClockUnits time = 0;
+    auto write = [&](int reg, int value) {
+        writes.push_back({time, static_cast<std::uint8_t>(reg), static_cast<std::uint8_t>(value)});
+        time += 28 * virtualTime::portAccessUnits;
+    };
+    write(0x01, 0x20);
+    write(0xBD, 0xC0);
+    for (int ch = 0; ch < opl2::channelCount; ++ch) {
+        for (int which = 0; which < 2; ++which) {
+            write(operatorReg(0x20, ch, which), 0xC0 | (which == 0 ? 0x20 : 0) | (ch % 4 + which));
+            write(operatorReg(0x40, ch, which), (ch * 7 + which * 11) % 40);
+            write(operatorReg(0x60, ch, which), (0xF0 - 0x20 * (ch % 4)) | (ch % 4 + 1));
+            write(operatorReg(0x80, ch, which), 0x24 + ch);
+            write(operatorReg(0xE0, ch, which), ch + which);
+        }
+        write(0xC0 + ch, (ch % 8) << 1 | (ch & 1));
+        write(0xA0 + ch, 0x44 + 16 * ch);
+        write(0xB0 + ch, 0x30 | (ch % 3));
+    }
+    time = second / 2;
+    for (int ch = 0; ch < opl2::channelCount; ch += 2) {
+        write(0xB0 + ch, 0x10);
+    }
+    SoundRenderer renderer(48000);
+    std::vector<std::int16_t> out;
+    renderer.render(writes, second, out);
+    renderer.finish(out);
+    std::uint64_t hash = 0xCBF29CE484222325;
+    for (std::int16_t s : out) {
+        hash = (hash ^ static_cast<std::uint16_t>(s)) * 0x100000001B3;
+    }
+    EXPECT_EQ(hash, 2855396499723628076u) << hash;
+}
+
 } // namespace
