@@ -14,7 +14,7 @@ constexpr std::uint32_t phaseMask = (1u << 19) - 1;
 constexpr std::uint32_t phaseFractionBits = 9; // the 10-bit phase is the top of 19
 constexpr std::uint32_t wavePhases = 1024;
 constexpr std::uint16_t waveNegative = 0x8000;
-constexpr std::uint16_t waveMagnitude = 0x7FFF;
+constexpr std::uint16_t waveAttenuation = 0x7FFF;
 constexpr std::uint32_t attenuationToLog = 8; // 0.1875 dB units to 1/256 octave
 
 constexpr std::uint8_t waveSelectEnableBit = 0x20;
@@ -66,10 +66,10 @@ int channelOfOffset(std::uint32_t offset) {
     return static_cast<int>(3 * (offset >> 3) + (offset & 7) % 3);
 }
 
-std::int32_t tremoloAt(std::uint64_t sample, bool deep) {
+std::uint32_t tremoloAt(std::uint64_t sample, bool deep) {
     const auto position = static_cast<std::uint32_t>((sample >> tremoloStepSamplesLog2) % tremoloSteps);
     const std::uint32_t triangle = position < tremoloSteps / 2 ? position : tremoloSteps - position;
-    return static_cast<std::int32_t>(deep ? triangle >> 2 : triangle >> 4);
+    return deep ? triangle >> 2 : triangle >> 4;
 }
 
 } // namespace
@@ -111,9 +111,9 @@ void Chip::refreshRates(Operator& op, const Channel& channel) const {
         2u * channel.block + ((channel.fnum >> (noteSelect_ ? 8 : 9)) & 1u);
     const std::uint32_t offset = op.keyScaleRate ? keyCode : keyCode >> 2;
     const std::uint8_t release = effectiveRate(op.releaseField, offset);
-    op.envelope.rates = {effectiveRate(op.attackField, offset), effectiveRate(op.decayField, offset),
-                         op.sustained ? std::uint8_t{0} : release, release};
-    op.envelope.sustainLevel = op.sustainField == 15 ? 31 : op.sustainField;
+    op.envelope.setRates({effectiveRate(op.attackField, offset), effectiveRate(op.decayField, offset),
+                          op.sustained ? std::uint8_t{0} : release, release},
+                         op.sustainField == 15 ? 31 : op.sustainField);
 }
 
 void Chip::refreshAttenuation(Operator& op, const Channel& channel) const {
@@ -149,7 +149,7 @@ void Chip::writeOperator(Operator& op, const Channel& channel, std::uint8_t grou
                          std::uint8_t value) {
     switch (group) {
     case 0x20:
-        op.tremolo = (value & 0x80) != 0;
+        op.tremoloMask = (value & 0x80) != 0 ? ~0u : 0u;
         op.vibrato = (value & 0x40) != 0;
         op.sustained = (value & 0x20) != 0;
         op.keyScaleRate = (value & 0x10) != 0;
@@ -230,26 +230,28 @@ namespace {
 
 // One operator, one sample: the phase before this sample's step, the
 // envelope level before this sample's envelope step.
-inline std::int32_t operatorOutput(auto& op, std::int32_t modulation, std::int32_t tremolo,
+inline std::int32_t operatorOutput(auto& op, std::int32_t modulation, std::uint32_t tremolo,
                                    const EnvelopeClock::Shifts& shifts,
                                    const MagnitudeTable& magnitudes) {
     const std::uint32_t p =
         ((op.phase >> phaseFractionBits) + static_cast<std::uint32_t>(modulation)) & (wavePhases - 1);
     op.phase = (op.phase + op.step) & phaseMask;
     const std::uint32_t attenuation =
-        op.envelope.level + op.baseAttenuation + (op.tremolo ? static_cast<std::uint32_t>(tremolo) : 0u);
+        op.envelope.level + op.baseAttenuation + (tremolo & op.tremoloMask);
     op.envelope.advance(shifts);
-    const std::uint16_t wave = op.wave[p];
-    const std::uint32_t log = (wave & waveMagnitude) + attenuationToLog * attenuation;
+    const std::uint32_t wave = op.wave[p];
+    const std::uint32_t log = (wave & waveAttenuation) + attenuationToLog * attenuation;
     const std::int32_t magnitude = magnitudes[std::min(log, silentAttenuation)];
-    return (wave & waveNegative) != 0 ? -magnitude : magnitude;
+    const std::int32_t sign = -static_cast<std::int32_t>(wave >> 15); // 0 or all ones, no branch
+    return (magnitude ^ sign) - sign;
 }
 
 } // namespace
 
 void Chip::generate(std::int16_t* out, std::size_t count) {
     const MagnitudeTable& magnitudes = magnitudeTable();
-    for (std::size_t i = 0; i < count; ++i, ++sample_) {
+    while (count > 0) {
+        // Both LFOs hold still through each 64-sample step of the tremolo.
         const auto vibratoStep =
             static_cast<std::uint32_t>((sample_ >> vibratoStepSamplesLog2) % vibratoSteps);
         if (vibratoStep != vibratoStep_) {
@@ -262,31 +264,38 @@ void Chip::generate(std::int16_t* out, std::size_t count) {
                 }
             }
         }
-        const std::int32_t tremolo = tremoloAt(sample_, deepTremolo_);
-        const EnvelopeClock::Shifts& shifts = EnvelopeClock::shiftsAt(sample_);
-        std::int32_t sum = 0;
-        for (Channel& ch : channels_) {
-            Operator& modulator = ch.ops[0];
-            Operator& carrier = ch.ops[1];
-            std::int32_t modulatorOut = 0;
-            if (!modulator.envelope.idle()) {
-                const std::int32_t feedback =
-                    ch.feedback == 0 ? 0
-                                     : (ch.feedbackHistory[0] + ch.feedbackHistory[1]) >> (9 - ch.feedback);
-                modulatorOut = operatorOutput(modulator, feedback, tremolo, shifts, magnitudes);
+        const std::uint32_t tremolo = tremoloAt(sample_, deepTremolo_);
+        const std::uint64_t untilTremoloStep =
+            (1u << tremoloStepSamplesLog2) - (sample_ & ((1u << tremoloStepSamplesLog2) - 1));
+        const auto run = static_cast<std::size_t>(std::min<std::uint64_t>(count, untilTremoloStep));
+        for (std::size_t i = 0; i < run; ++i, ++sample_) {
+            const EnvelopeClock::Shifts& shifts = envelopeClock_.shiftsAt(sample_);
+            std::int32_t sum = 0;
+            for (Channel& ch : channels_) {
+                Operator& modulator = ch.ops[0];
+                Operator& carrier = ch.ops[1];
+                std::int32_t modulatorOut = 0;
+                if (!modulator.envelope.idle()) {
+                    const std::int32_t feedback =
+                        ch.feedback == 0
+                            ? 0
+                            : (ch.feedbackHistory[0] + ch.feedbackHistory[1]) >> (9 - ch.feedback);
+                    modulatorOut = operatorOutput(modulator, feedback, tremolo, shifts, magnitudes);
+                }
+                std::int32_t carrierOut = 0;
+                if (!carrier.envelope.idle()) {
+                    carrierOut = operatorOutput(carrier, ch.additive ? 0 : ch.delayedModulator,
+                                                tremolo, shifts, magnitudes);
+                }
+                // The OPL2 hands on the modulator's output of the sample before.
+                sum += ch.additive ? ch.delayedModulator + carrierOut : carrierOut;
+                ch.feedbackHistory[1] = ch.feedbackHistory[0];
+                ch.feedbackHistory[0] = modulatorOut;
+                ch.delayedModulator = modulatorOut;
             }
-            std::int32_t carrierOut = 0;
-            if (!carrier.envelope.idle()) {
-                carrierOut = operatorOutput(carrier, ch.additive ? 0 : ch.delayedModulator, tremolo,
-                                            shifts, magnitudes);
-            }
-            // The OPL2 hands on the modulator's output of the sample before.
-            sum += ch.additive ? ch.delayedModulator + carrierOut : carrierOut;
-            ch.feedbackHistory[1] = ch.feedbackHistory[0];
-            ch.feedbackHistory[0] = modulatorOut;
-            ch.delayedModulator = modulatorOut;
+            *out++ = mixToDac(sum);
         }
-        out[i] = mixToDac(sum);
+        count -= run;
     }
 }
 

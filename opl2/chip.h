@@ -44,13 +44,14 @@ private:
         std::uint32_t phase = 0;
         std::uint32_t step = 0;           // cached: F-number, block, multiplier, vibrato
         std::uint32_t baseAttenuation = 0; // cached: 4 x TL + key scale, 0.1875 dB units
-        const std::uint16_t* wave = nullptr;
+        const std::uint16_t* wave = nullptr; // the waveform's table (chip.cpp)
         std::uint8_t doubledMultiplier = 1;
         std::uint8_t waveform = 0;
         std::uint8_t totalLevel = 0;
         std::uint8_t keyScaleBits = 0;
         std::uint8_t attackField = 0, decayField = 0, sustainField = 0, releaseField = 0;
-        bool tremolo = false, vibrato = false, sustained = false, keyScaleRate = false;
+        std::uint32_t tremoloMask = 0; // all ones while the AM bit is set
+        bool vibrato = false, sustained = false, keyScaleRate = false;
     };
     struct Channel {
         std::array<Operator, 2> ops;
@@ -73,6 +74,7 @@ private:
     std::int32_t vibratoOffset(std::uint32_t fnum) const;
 
     std::array<Channel, channelCount> channels_{};
+    EnvelopeClock envelopeClock_;
     bool waveSelectEnabled_ = false;
     bool noteSelect_ = false;
     bool deepTremolo_ = false;

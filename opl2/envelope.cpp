@@ -1,13 +1,10 @@
 #include "opl2/envelope.h"
 
-#include <bit>
-
 namespace opl2 {
 
 namespace {
 
-constexpr std::uint32_t counterBits = 13; // the bits whose trailing zeros pick slow steps
-constexpr std::uint32_t noMatch = counterBits; // a counter with all 13 low bits clear
+constexpr std::uint32_t noMatch = EnvelopeClock::counterBits; // all 13 low bits clear
 constexpr std::uint32_t fastRateHigh = 12;
 // Extra shift of a fast rate by its low two bits, for counter values 0..3.
 constexpr std::array<std::array<std::uint8_t, 4>, 4> fastPattern{{
@@ -38,21 +35,14 @@ std::uint8_t shiftFor(std::uint32_t rate, std::uint32_t zeros, std::uint32_t cou
     return static_cast<std::uint8_t>(shift);
 }
 
-// Every sample's shifts depend only on (which sample of the pair, trailing
-// zeros of the counter, counter mod 4): 2 x 14 x 4 rows, built once.
-constexpr std::size_t zeroCases = counterBits + 1;
-using ShiftRows = std::array<EnvelopeClock::Shifts, 2 * zeroCases * 4>;
-
-std::size_t rowIndex(bool second, std::uint32_t zeros, std::uint32_t counterLow) {
-    return ((second ? zeroCases : 0) + zeros) * 4 + counterLow;
-}
+using ShiftRows = std::array<EnvelopeClock::Shifts, EnvelopeClock::rowCount>;
 
 ShiftRows buildRows() {
     ShiftRows rows{};
     for (int second = 0; second < 2; ++second) {
-        for (std::uint32_t zeros = 0; zeros < zeroCases; ++zeros) {
+        for (std::uint32_t zeros = 0; zeros < EnvelopeClock::zeroCases; ++zeros) {
             for (std::uint32_t low = 0; low < 4; ++low) {
-                auto& row = rows[rowIndex(second != 0, zeros, low)];
+                auto& row = rows[EnvelopeClock::rowIndex(second != 0, zeros, low)];
                 for (std::uint32_t rate = 0; rate <= maxRate; ++rate) {
                     row[rate] = shiftFor(rate, zeros, low, second != 0);
                 }
@@ -64,12 +54,9 @@ ShiftRows buildRows() {
 
 } // namespace
 
-const EnvelopeClock::Shifts& EnvelopeClock::shiftsAt(std::uint64_t sample) {
+EnvelopeClock::EnvelopeClock() {
     static const ShiftRows rows = buildRows();
-    const std::uint64_t counter = sample >> 1;
-    const auto low13 = static_cast<std::uint32_t>(counter & ((1u << counterBits) - 1));
-    const auto zeros = static_cast<std::uint32_t>(std::countr_zero(low13 | (1u << counterBits)));
-    return rows[rowIndex((sample & 1) != 0, zeros, static_cast<std::uint32_t>(counter & 3))];
+    rows_ = rows.data();
 }
 
 } // namespace opl2
