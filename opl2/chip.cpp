@@ -117,8 +117,8 @@ void Chip::refreshRates(Operator& op, const Channel& channel) const {
 }
 
 void Chip::refreshAttenuation(Operator& op, const Channel& channel) const {
-    op.baseAttenuation =
-        4u * op.totalLevel + keyScaleAttenuation(channel.fnum, channel.block, op.keyScaleBits);
+    op.baseAttenuation = attenuationToLog * (4u * op.totalLevel + keyScaleAttenuation(channel.fnum, channel.block,
+                                                                                      op.keyScaleBits));
 }
 
 void Chip::refreshAll(Channel& channel) {
@@ -237,10 +237,10 @@ inline std::int32_t operatorOutput(auto& op, std::int32_t modulation, std::uint3
         ((op.phase >> phaseFractionBits) + static_cast<std::uint32_t>(modulation)) & (wavePhases - 1);
     op.phase = (op.phase + op.step) & phaseMask;
     const std::uint32_t attenuation =
-        op.envelope.level + op.baseAttenuation + (tremolo & op.tremoloMask);
+        attenuationToLog * op.envelope.level + op.baseAttenuation + (tremolo & op.tremoloMask);
     op.envelope.advance(shifts);
     const std::uint32_t wave = op.wave[p];
-    const std::uint32_t log = (wave & waveAttenuation) + attenuationToLog * attenuation;
+    const std::uint32_t log = (wave & waveAttenuation) + attenuation;
     const std::int32_t magnitude = magnitudes[std::min(log, silentAttenuation)];
     const std::int32_t sign = -static_cast<std::int32_t>(wave >> 15); // 0 or all ones, no branch
     return (magnitude ^ sign) - sign;
@@ -264,7 +264,7 @@ void Chip::generate(std::int16_t* out, std::size_t count) {
                 }
             }
         }
-        const std::uint32_t tremolo = tremoloAt(sample_, deepTremolo_);
+        const std::uint32_t tremolo = attenuationToLog * tremoloAt(sample_, deepTremolo_);
         const std::uint64_t untilTremoloStep =
             (1u << tremoloStepSamplesLog2) - (sample_ & ((1u << tremoloStepSamplesLog2) - 1));
         const auto run = static_cast<std::size_t>(std::min<std::uint64_t>(count, untilTremoloStep));

@@ -43,7 +43,7 @@ private:
         Envelope envelope;
         std::uint32_t phase = 0;
         std::uint32_t step = 0;           // cached: F-number, block, multiplier, vibrato
-        std::uint32_t baseAttenuation = 0; // cached: 4 x TL + key scale, 0.1875 dB units
+        std::uint32_t baseAttenuation = 0; // cached: 4 x TL + key scale, in 1/256 octave
         const std::uint16_t* wave = nullptr; // the waveform's table (chip.cpp)
         std::uint8_t doubledMultiplier = 1;
         std::uint8_t waveform = 0;
