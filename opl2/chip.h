@@ -26,7 +26,7 @@ public:
     // Every register 0, every operator in release at silence, phases 0.
     void reset();
     void write(std::uint8_t reg, std::uint8_t value);
-    // Appends nothing: writes `count` samples to `out`.
+    // Writes the next `count` samples to `out`.
     void generate(std::int16_t* out, std::size_t count);
 
     // For tests and tools: an operator's state (which 0 = modulator, 1 = carrier).
