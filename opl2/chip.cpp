@@ -277,21 +277,19 @@ void Chip::generate(std::int16_t* out, std::size_t count) {
                 std::int32_t modulatorOut = 0;
                 if (!modulator.envelope.idle()) {
                     const std::int32_t feedback =
-                        ch.feedback == 0
-                            ? 0
-                            : (ch.feedbackHistory[0] + ch.feedbackHistory[1]) >> (9 - ch.feedback);
+                        ch.feedback == 0 ? 0
+                                         : (ch.lastModulator + ch.previousModulator) >> (9 - ch.feedback);
                     modulatorOut = operatorOutput(modulator, feedback, tremolo, shifts, magnitudes);
                 }
                 std::int32_t carrierOut = 0;
                 if (!carrier.envelope.idle()) {
-                    carrierOut = operatorOutput(carrier, ch.additive ? 0 : ch.delayedModulator,
+                    carrierOut = operatorOutput(carrier, ch.additive ? 0 : ch.lastModulator,
                                                 tremolo, shifts, magnitudes);
                 }
                 // The OPL2 hands on the modulator's output of the sample before.
-                sum += ch.additive ? ch.delayedModulator + carrierOut : carrierOut;
-                ch.feedbackHistory[1] = ch.feedbackHistory[0];
-                ch.feedbackHistory[0] = modulatorOut;
-                ch.delayedModulator = modulatorOut;
+                sum += ch.additive ? ch.lastModulator + carrierOut : carrierOut;
+                ch.previousModulator = ch.lastModulator;
+                ch.lastModulator = modulatorOut;
             }
             *out++ = mixToDac(sum);
         }

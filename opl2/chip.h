@@ -60,8 +60,10 @@ private:
         std::uint8_t feedback = 0;
         bool additive = false;
         bool keyOn = false;
-        std::array<std::int32_t, 2> feedbackHistory{}; // modulator outputs n-1, n-2
-        std::int32_t delayedModulator = 0;             // modulator output of the last sample
+        // The modulator's outputs of the last two samples: the feedback's
+        // input, and the last is what the carrier hears, one sample late.
+        std::int32_t lastModulator = 0;
+        std::int32_t previousModulator = 0;
     };
 
     void writeOperator(Operator& op, const Channel& channel, std::uint8_t group, std::uint8_t value);
