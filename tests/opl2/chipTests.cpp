@@ -76,6 +76,25 @@ TEST(Opl2Chip, WaveformsNeedTheEnableBitAndKeepTheirValueWhenItClears) {
     }
 }
 
+TEST(Opl2Chip, TotalLevelAndKeyScaleSetThePeakAndFollowPitchChanges) {
+    struct Case {
+        std::uint8_t reg40, block;
+        std::uint32_t attenuation; // 0.1875 dB units
+    };
+    // F-number 512 (top bits 8: K = 56); the period is 64 samples at block 5,
+    // so the peak lands on a sample. Block 7 comes after the level write.
+    for (const Case c : {Case{0x00, 5, 0}, Case{0x0A, 5, 40}, Case{0xC0, 5, 128}, Case{0x40, 5, 64},
+                         Case{0x8A, 5, 32 + 40}, Case{0xC0, 7, 192}, Case{0x3F, 5, 252}}) {
+        Chip chip;
+        playTone(chip, 0, 512, 5);
+        chip.write(operatorReg(0x40, 0, 1), c.reg40);
+        chip.write(0xB0, static_cast<std::uint8_t>(0x22 | c.block << 2));
+        const auto out = render(chip, 256);
+        EXPECT_EQ(range(out).second, mixToDac(magnitudeOf(8 * c.attenuation)))
+            << "register 0x43 = " << int{c.reg40} << ", block " << int{c.block};
+    }
+}
+
 TEST(Opl2Chip, TheModulatorReachesCarrierAndOutputOneSampleLate) {
     // Additive connection: the same sine on either operator alone comes out
     // one sample later from the modulator.
