@@ -67,7 +67,6 @@ private:
     };
 
     void writeOperator(Operator& op, const Channel& channel, std::uint8_t group, std::uint8_t value);
-    void writeChannelPitch(Channel& channel);
     void setKey(Channel& channel, bool on);
     void refreshStep(Operator& op, const Channel& channel) const;
     void refreshRates(Operator& op, const Channel& channel) const;

@@ -110,6 +110,32 @@ TEST(Opl2Envelope, AttackDecayAndReleaseTakeTheirTabledTimes) {
     }
 }
 
+TEST(Opl2Envelope, ClockStepsEachRateByItsTabledAmount) {
+    struct Case {
+        std::uint8_t rate;
+        std::uint64_t window; // samples
+        int increments;       // decay increments within them
+    };
+    const EnvelopeClock clock;
+    // Slow rates: one step every 2^(13 - rate / 4) samples, times (4 + rate % 4) / 4.
+    // Fast rates: the per-16-sample table.
+    for (const Case c : {Case{0, 1 << 15, 0}, Case{4, 1 << 15, 8}, Case{5, 1 << 15, 10},
+                         Case{6, 1 << 15, 12}, Case{7, 1 << 15, 14}, Case{40, 1 << 15, 4096},
+                         Case{43, 1 << 15, 7168}, Case{44, 16, 4}, Case{48, 16, 8}, Case{49, 16, 10},
+                         Case{50, 16, 12}, Case{51, 16, 14}, Case{52, 16, 16}, Case{53, 16, 20},
+                         Case{54, 16, 24}, Case{55, 16, 28}, Case{56, 16, 32}, Case{57, 16, 40},
+                         Case{58, 16, 48}, Case{59, 16, 56}, Case{60, 16, 64}, Case{63, 16, 64}}) {
+        for (std::uint64_t start : {0u, 1u << 15, 1u << 24}) {
+            int sum = 0;
+            for (std::uint64_t n = start; n < start + c.window; ++n) {
+                const int shift = clock.shiftsAt(n)[c.rate];
+                sum += shift == 0 ? 0 : 1 << (shift - 1);
+            }
+            EXPECT_EQ(sum, c.increments) << "rate " << int{c.rate} << " from sample " << start;
+        }
+    }
+}
+
 TEST(Opl2Envelope, OnlyRates62And63AttackInstantly) {
     struct Case {
         std::uint8_t block;
