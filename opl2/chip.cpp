@@ -212,8 +212,12 @@ void Chip::write(std::uint8_t reg, std::uint8_t value) {
         }
     } else if (reg >= 0xC0 && reg <= 0xC8) {
         Channel& ch = channels_[reg - 0xC0u];
-        ch.feedback = (value >> 1) & 7;
-        ch.additive = (value & 1) != 0;
+        const std::uint32_t feedback = (value >> 1) & 7u;
+        const bool additive = (value & 1) != 0;
+        ch.feedbackMask = feedback == 0 ? 0 : ~0;
+        ch.feedbackShift = 9 - feedback;
+        ch.toCarrierMask = additive ? 0 : ~0;
+        ch.toOutputMask = ~ch.toCarrierMask;
     } else if (reg == 0x01) {
         waveSelectEnabled_ = (value & waveSelectEnableBit) != 0;
     } else if (reg == 0x08) {
@@ -277,17 +281,16 @@ void Chip::generate(std::int16_t* out, std::size_t count) {
                 std::int32_t modulatorOut = 0;
                 if (!modulator.envelope.idle()) {
                     const std::int32_t feedback =
-                        ch.feedback == 0 ? 0
-                                         : (ch.lastModulator + ch.previousModulator) >> (9 - ch.feedback);
+                        ((ch.lastModulator + ch.previousModulator) >> ch.feedbackShift) & ch.feedbackMask;
                     modulatorOut = operatorOutput(modulator, feedback, tremolo, shifts, magnitudes);
                 }
                 std::int32_t carrierOut = 0;
                 if (!carrier.envelope.idle()) {
-                    carrierOut = operatorOutput(carrier, ch.additive ? 0 : ch.lastModulator,
-                                                tremolo, shifts, magnitudes);
+                    carrierOut = operatorOutput(carrier, ch.lastModulator & ch.toCarrierMask, tremolo,
+                                                shifts, magnitudes);
                 }
                 // The OPL2 hands on the modulator's output of the sample before.
-                sum += ch.additive ? ch.lastModulator + carrierOut : carrierOut;
+                sum += carrierOut + (ch.lastModulator & ch.toOutputMask);
                 ch.previousModulator = ch.lastModulator;
                 ch.lastModulator = modulatorOut;
             }

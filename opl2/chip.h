@@ -55,15 +55,23 @@ private:
     };
     struct Channel {
         std::array<Operator, 2> ops;
-        std::uint16_t fnum = 0;
-        std::uint8_t block = 0;
-        std::uint8_t feedback = 0;
-        bool additive = false;
-        bool keyOn = false;
         // The modulator's outputs of the last two samples: the feedback's
         // input, and the last is what the carrier hears, one sample late.
+        // Kept apart in memory: stored side by side, gcc merges the two
+        // stores into one vector store, which the next sample's loads
+        // cannot forward from.
         std::int32_t lastModulator = 0;
+        // Register C0 as masks and a shift, so the per-sample code needs no
+        // branch on it: the feedback term is zero when FB is, and the
+        // delayed modulator goes either to the carrier or to the output.
+        std::int32_t feedbackMask = 0;
+        std::uint32_t feedbackShift = 9;
+        std::int32_t toCarrierMask = ~0;
+        std::int32_t toOutputMask = 0;
         std::int32_t previousModulator = 0;
+        std::uint16_t fnum = 0;
+        std::uint8_t block = 0;
+        bool keyOn = false;
     };
 
     void writeOperator(Operator& op, const Channel& channel, std::uint8_t group, std::uint8_t value);

@@ -74,7 +74,7 @@ struct Envelope {
     std::uint8_t rate = 0;               // the current stage's
     bool recheck = true;
 
-    bool idle() const { return stage == EnvelopeStage::release && level == envelopeSilent; }
+    bool idle() const { return level == envelopeSilent && stage == EnvelopeStage::release; }
 
     void setRates(const std::array<std::uint8_t, 4>& stageRates, std::uint8_t sustain) {
         rates = stageRates;
