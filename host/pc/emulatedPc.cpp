@@ -46,7 +46,7 @@ std::uint8_t EmulatedPc::inPort(std::uint16_t port) {
     } else if (port == keyboard::dataPort) {
         value = keyboard.readData();
     } else if (port == opl::indexStatusPort && oplPresent) {
-        value = opl.readStatus();
+        value = opl.readStatus(now_);
     }
     record(MachineEventKind::portRead, port, value);
     advanceTo(now_ + virtualTime::portAccessUnits);

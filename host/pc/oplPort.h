@@ -1,17 +1,19 @@
 // The OPL2's two ports: 0x388 (write: register index; read: status) and
 // 0x389 (write: the value for the register last indexed). Every register
 // write is stamped with the clock, so sound can be rendered from the log
-// exactly and deterministically.
+// exactly and deterministically (host/pc/soundRender.h).
 //
-// For now the chip behind the ports is a register file that answers the
-// status port as a present OPL2 with its timers idle does (0x06).
+// The status byte is answered at the moment of the read: the chip's timers
+// are decoded from the same writes and counted in chip samples from the
+// sample of their start, the sample a write's stamp falls in.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "host/pc/clock.h"
+#include "opl2/tables.h"
+#include "opl2/timers.h"
 
 struct StampedOplWrite {
     ClockUnits time;
@@ -21,17 +23,18 @@ struct StampedOplWrite {
     bool operator==(const StampedOplWrite&) const = default;
 };
 
+// The chip sample (counted from the machine's start) that a time falls in.
+constexpr std::uint64_t oplSampleAt(ClockUnits time) {
+    return virtualTime::unitsToCount(time, opl2::nativeRateHz);
+}
+
 class OplPort {
 public:
-    static constexpr std::uint8_t idleStatus = 0x06; // the OPL2's low status bits
-
     void writeIndex(std::uint8_t index) { index_ = index; }
     void writeData(std::uint8_t value, ClockUnits time);
-    std::uint8_t readStatus() const { return idleStatus; }
+    std::uint8_t readStatus(ClockUnits now) const { return timers_.status(oplSampleAt(now)); }
 
-    std::uint8_t reg(std::uint8_t index) const { return registers_[index]; }
-
-    // The stamped writes since the last takeWrites; the caller keeps or
+    // The stamped writes since the last clearWrites; the caller keeps or
     // drops them. Clearing keeps the log's storage, so the frame loop does
     // not allocate once the log has grown to a frame's worth.
     const std::vector<StampedOplWrite>& writes() const { return writes_; }
@@ -39,6 +42,6 @@ public:
 
 private:
     std::uint8_t index_ = 0;
-    std::array<std::uint8_t, 256> registers_{};
+    opl2::Timers timers_;
     std::vector<StampedOplWrite> writes_;
 };

@@ -33,6 +33,11 @@ public:
     void render(std::span<const StampedOplWrite> writes, ClockUnits until,
                 std::vector<std::int16_t>& out);
 
+    // Resampled output trails the chip by the filter's reach (a few
+    // milliseconds); this appends that tail once no more writes will come.
+    // At the native rate there is no tail.
+    void finish(std::vector<std::int16_t>& out);
+
 private:
     struct State;
     std::unique_ptr<State> state_;

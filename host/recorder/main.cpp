@@ -1,11 +1,12 @@
 // intro-record: the headless recorder. Runs the show's own frame loop on the
 // emulated PC with a virtual clock that never waits, and writes what the
-// options ask for: frames as PNGs, the stored data.
+// options ask for: frames as PNGs, the sound as a WAV, the stored data.
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -13,8 +14,10 @@
 #include "assets/assetIndex.h"
 #include "frame/intro.h"
 #include "host/pc/emulatedPc.h"
+#include "host/pc/soundRender.h"
 #include "host/recorder/indexedPng.h"
 #include "host/recorder/recorderOptions.h"
+#include "host/recorder/wavFile.h"
 
 namespace {
 
@@ -123,8 +126,30 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The sound follows the picture frame by frame: each present renders the
+    // OPL2 writes stamped since the last one.
+    WavWriter wav;
+    std::optional<SoundRenderer> sound;
+    std::vector<std::int16_t> samples;
+    if (options->wavFile) {
+        std::string wavError;
+        if (!wav.open(*options->wavFile, options->wavRateHz, wavError)) {
+            std::fprintf(stderr, "intro-record: %s\n", wavError.c_str());
+            return outputError;
+        }
+        sound.emplace(options->wavRateHz);
+    }
+
     resetEmulatedPc();
     EmulatedPc& machine = emulatedPc();
+    auto takeSound = [&] {
+        if (sound) {
+            sound->render(machine.opl.writes(), machine.now(), samples);
+            wav.append(samples);
+            samples.clear();
+        }
+        machine.opl.clearWrites();
+    };
     const Progress progress(!options->quiet, options->frames);
     std::uint32_t frame = 0;
     bool writeFailed = false;
@@ -143,8 +168,7 @@ int main(int argc, char** argv) {
             std::fprintf(hashes, "%06u %016llx\n", frame,
                          static_cast<unsigned long long>(frameHash(machine.vga)));
         }
-        // The recorder keeps no sound yet; drop the frame's OPL2 writes.
-        machine.opl.clearWrites();
+        takeSound();
         if (frame == options->frames || writeFailed) {
             machine.keyboard.press(keyboard::escMakeCode);
         }
@@ -152,6 +176,16 @@ int main(int argc, char** argv) {
     };
 
     introMain();
+    // The exit path silences the chip after the last present.
+    takeSound();
+    if (sound) {
+        sound->finish(samples);
+        wav.append(samples);
+        if (!wav.close()) {
+            std::fprintf(stderr, "intro-record: cannot write %s\n", options->wavFile->c_str());
+            return outputError;
+        }
+    }
 
     if (hashes != nullptr && std::fclose(hashes) != 0) {
         std::fprintf(stderr, "intro-record: cannot write %s\n",
@@ -164,6 +198,10 @@ int main(int argc, char** argv) {
     if (!options->quiet && options->pngDir) {
         std::fprintf(stderr, "intro-record: %u frames presented; PNGs in %s\n", frame,
                      options->pngDir->c_str());
+    }
+    if (!options->quiet && options->wavFile) {
+        std::fprintf(stderr, "intro-record: sound at %u Hz in %s\n", options->wavRateHz,
+                     options->wavFile->c_str());
     }
     return machine.exitCode();
 }

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "host/pc/soundRender.h"
+
 const char* const recorderUsage =
     "usage: intro-record [options]\n"
     "\n"
@@ -15,6 +17,9 @@ const char* const recorderUsage =
     "  --dump-assets DIR   write the show's stored data, one file each\n"
     "  --frame-hashes FILE one line per frame: its number and a 64-bit hash of\n"
     "                      video memory and the DAC (the golden test's form)\n"
+    "  --wav FILE          write the OPL2's sound as 16-bit mono PCM WAV\n"
+    "  --rate HZ|native    its sample rate: 8000 to 192000 (default 48000), or\n"
+    "                      native for the chip's own 49716 Hz, not resampled\n"
     "  --quiet             no progress on standard error\n"
     "  --help              this text\n";
 
@@ -30,6 +35,7 @@ bool parseCount(const std::string& text, std::uint32_t& value) {
 std::optional<RecorderOptions> parseRecorderOptions(const std::vector<std::string>& args,
                                                     std::string& error) {
     RecorderOptions options;
+    bool rateGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
@@ -41,7 +47,8 @@ std::optional<RecorderOptions> parseRecorderOptions(const std::vector<std::strin
             continue;
         }
         const bool takesValue = arg == "--frames" || arg == "--png" || arg == "--png-frames" ||
-                                arg == "--dump-assets" || arg == "--frame-hashes";
+                                arg == "--dump-assets" || arg == "--frame-hashes" ||
+                                arg == "--wav" || arg == "--rate";
         if (!takesValue) {
             error = "unknown option " + arg;
             return std::nullopt;
@@ -68,12 +75,28 @@ std::optional<RecorderOptions> parseRecorderOptions(const std::vector<std::strin
             }
         } else if (arg == "--frame-hashes") {
             options.frameHashesFile = value;
+        } else if (arg == "--wav") {
+            options.wavFile = value;
+        } else if (arg == "--rate") {
+            rateGiven = true;
+            if (value == "native") {
+                options.wavRateHz = SoundRenderer::nativeRateHz;
+            } else if (!parseCount(value, options.wavRateHz) || options.wavRateHz < minWavRateHz ||
+                       options.wavRateHz > maxWavRateHz) {
+                error = "--rate takes a rate in Hz from 8000 to 192000, or native, not \"" +
+                        value + "\"";
+                return std::nullopt;
+            }
         } else {
             options.dumpAssetsDir = value;
         }
     }
     if (options.pngFrames && !options.pngDir) {
         error = "--png-frames needs --png DIR to say where the frames go";
+        return std::nullopt;
+    }
+    if (rateGiven && !options.wavFile) {
+        error = "--rate needs --wav FILE to say where the sound goes";
         return std::nullopt;
     }
     return options;

@@ -10,6 +10,10 @@
 #include "host/recorder/frameList.h"
 
 inline constexpr std::uint32_t defaultFrameCount = 956;
+inline constexpr std::uint32_t defaultWavRateHz = 48000;
+// The resampler's range is far wider; these are the rates a WAV is heard at.
+inline constexpr std::uint32_t minWavRateHz = 8000;
+inline constexpr std::uint32_t maxWavRateHz = 192000;
 
 struct RecorderOptions {
     std::uint32_t frames = defaultFrameCount;
@@ -17,6 +21,8 @@ struct RecorderOptions {
     std::optional<FrameList> pngFrames; // none: every frame
     std::optional<std::filesystem::path> dumpAssetsDir;
     std::optional<std::filesystem::path> frameHashesFile;
+    std::optional<std::filesystem::path> wavFile;
+    std::uint32_t wavRateHz = defaultWavRateHz; // the chip's own 49716 for "native"
     bool quiet = false;
     bool help = false;
 };

@@ -29,9 +29,34 @@ TEST_F(EmulatedPcTest, PresentOplAnswersItsStatusAndLogsStampedWrites) {
     pc::outPort(opl::indexStatusPort, 0xA0);
     const ClockUnits before = machine().now();
     pc::outPort(opl::dataPort, 0x44);
-    EXPECT_EQ(machine().opl.reg(0xA0), 0x44);
     ASSERT_EQ(machine().opl.writes().size(), 1u);
     EXPECT_EQ(machine().opl.writes()[0], (StampedOplWrite{before, 0xA0, 0x44}));
+}
+
+// The classic timer test: reset the flags, run timer 1 for one count of
+// 80 us, read, reset again. The status port's reads make the waits.
+TEST_F(EmulatedPcTest, OplTimerDetectionReads06C606) {
+    auto write = [](u8 reg, u8 value) {
+        pc::outPort(opl::indexStatusPort, reg);
+        pc::outPort(opl::dataPort, value);
+    };
+    auto waitReads = [](int reads) {
+        for (int i = 0; i < reads; ++i) {
+            pc::inPort(opl::indexStatusPort);
+        }
+    };
+    write(0x04, 0x60);
+    write(0x04, 0x80);
+    EXPECT_EQ(pc::inPort(opl::indexStatusPort), 0x06);
+    write(0x02, 0xFF);
+    write(0x04, 0x21);
+    waitReads(60); // 60 port accesses: about 50 us, short of the count
+    EXPECT_EQ(pc::inPort(opl::indexStatusPort), 0x06);
+    waitReads(40); // past 80 us
+    EXPECT_EQ(pc::inPort(opl::indexStatusPort), 0xC6);
+    write(0x04, 0x60);
+    write(0x04, 0x80);
+    EXPECT_EQ(pc::inPort(opl::indexStatusPort), 0x06);
 }
 
 TEST_F(EmulatedPcTest, DacIndexAdvancesAfterEachTripleAndKeepsSixBits) {

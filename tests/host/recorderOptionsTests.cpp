@@ -41,11 +41,28 @@ TEST(RecorderOptions, RejectsBadUse) {
     const std::vector<std::vector<std::string>> cases = {
         {"--frames"}, {"--frames", "0"}, {"--frames", "12x"}, {"--frames", "-3"},
         {"--png-frames", "1-5"}, {"--png", "d", "--png-frames", "x"}, {"--bogus"},
+        {"--wav"}, {"--rate", "48000"}, {"--wav", "a.wav", "--rate", "7999"},
+        {"--wav", "a.wav", "--rate", "192001"}, {"--wav", "a.wav", "--rate", "Native"},
     };
     for (const auto& args : cases) {
         std::string error;
         EXPECT_FALSE(parseRecorderOptions(args, error)) << args[0];
         EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(RecorderOptions, WavRateDefaultsTo48000AndNativeIsTheChipsOwn) {
+    struct Case {
+        std::vector<std::string> args;
+        std::uint32_t rate;
+    };
+    for (const Case& c : {Case{{"--wav", "a.wav"}, 48000}, Case{{"--wav", "a.wav", "--rate", "native"}, 49716},
+                          Case{{"--rate", "8000", "--wav", "a.wav"}, 8000}}) {
+        std::string error;
+        const auto options = parseRecorderOptions(c.args, error);
+        ASSERT_TRUE(options) << error;
+        EXPECT_EQ(options->wavFile, "a.wav");
+        EXPECT_EQ(options->wavRateHz, c.rate);
     }
 }
 

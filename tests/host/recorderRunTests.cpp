@@ -89,6 +89,41 @@ TEST(RecorderRun, BadOptionsExitWithStatusTwo) {
     EXPECT_EQ(runRecorder("--help").status, 0);
 }
 
+std::uint32_t u32le(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) {
+        v = v << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+    }
+    return v;
+}
+
+TEST(RecorderRun, WritesTheSoundAsTheSameWavOnEveryRun) {
+    const fs::path dir = freshDir("wav");
+    fs::create_directories(dir);
+    struct Case {
+        const char* rate;
+        std::uint32_t hz;
+    };
+    for (const Case c : {Case{"", 48000}, Case{"--rate native", 49716}, Case{"--rate 22050", 22050}}) {
+        const std::string args = "--frames 70 --quiet " + std::string(c.rate) + " --wav ";
+        ASSERT_EQ(runRecorder(args + (dir / "a.wav").string()).status, 0) << c.rate;
+        ASSERT_EQ(runRecorder(args + (dir / "b.wav").string()).status, 0) << c.rate;
+        const std::string wav = readFile(dir / "a.wav");
+        EXPECT_EQ(wav, readFile(dir / "b.wav")) << c.rate;
+        ASSERT_GT(wav.size(), 44u);
+        EXPECT_EQ(wav.substr(0, 4), "RIFF");
+        EXPECT_EQ(u32le(wav, 4), wav.size() - 8);
+        EXPECT_EQ(u32le(wav, 24), c.hz);
+        EXPECT_EQ(u32le(wav, 40), wav.size() - 44);
+        // 70 frames are one second, and the exit path adds a little.
+        const double seconds = (wav.size() - 44) / 2.0 / c.hz;
+        EXPECT_GE(seconds, 1.0) << c.rate;
+        EXPECT_LT(seconds, 1.1) << c.rate;
+    }
+    EXPECT_EQ(runRecorder("--frames 1 --quiet --wav " + (dir / "no" / "such" / "dir.wav").string()).status, 1);
+    fs::remove_all(dir);
+}
+
 // The per-frame hashes of the picture and palette, checked in. Release and
 // debug builds both run this, so it also shows the run is deterministic.
 // After an intended change, rewrite the file with

@@ -1,0 +1,91 @@
+#include "host/recorder/wavFile.h"
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t headerBytes = 44;
+constexpr std::uint16_t pcmFormat = 1;
+constexpr std::uint16_t channels = 1;
+constexpr std::uint16_t bitsPerSample = 16;
+constexpr std::uint16_t bytesPerFrame = channels * bitsPerSample / 8;
+// The RIFF sizes are 32-bit; longer sound is cut at what they can count.
+constexpr std::uint64_t maxDataBytes = 0xFFFFFFFFu - (headerBytes - 8);
+
+using Header = std::array<std::uint8_t, headerBytes>;
+
+void putU16le(std::uint8_t* at, std::uint16_t v) {
+    at[0] = static_cast<std::uint8_t>(v);
+    at[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void putU32le(std::uint8_t* at, std::uint32_t v) {
+    putU16le(at, static_cast<std::uint16_t>(v));
+    putU16le(at + 2, static_cast<std::uint16_t>(v >> 16));
+}
+
+Header wavHeader(std::uint32_t rateHz, std::uint32_t dataBytes) {
+    Header h{};
+    std::memcpy(&h[0], "RIFF", 4);
+    putU32le(&h[4], static_cast<std::uint32_t>(headerBytes - 8) + dataBytes);
+    std::memcpy(&h[8], "WAVEfmt ", 8);
+    putU32le(&h[16], 16);
+    putU16le(&h[20], pcmFormat);
+    putU16le(&h[22], channels);
+    putU32le(&h[24], rateHz);
+    putU32le(&h[28], rateHz * bytesPerFrame);
+    putU16le(&h[32], bytesPerFrame);
+    putU16le(&h[34], bitsPerSample);
+    std::memcpy(&h[36], "data", 4);
+    putU32le(&h[40], dataBytes);
+    return h;
+}
+
+} // namespace
+
+WavWriter::~WavWriter() {
+    if (file_ != nullptr) {
+        close();
+    }
+}
+
+bool WavWriter::open(const std::filesystem::path& path, std::uint32_t rateHz, std::string& error) {
+    file_ = std::fopen(path.c_str(), "wb");
+    if (file_ == nullptr) {
+        error = "cannot write " + path.string();
+        return false;
+    }
+    rateHz_ = rateHz;
+    const Header header = wavHeader(rateHz, 0);
+    failed_ = std::fwrite(header.data(), 1, header.size(), file_) != header.size();
+    return true;
+}
+
+bool WavWriter::append(std::span<const std::int16_t> samples) {
+    const std::uint64_t room = (maxDataBytes - dataBytes_) / bytesPerFrame;
+    const std::size_t count = samples.size() < room ? samples.size() : static_cast<std::size_t>(room);
+    std::vector<std::uint8_t> bytes(count * bytesPerFrame);
+    for (std::size_t i = 0; i < count; ++i) {
+        putU16le(&bytes[i * bytesPerFrame], static_cast<std::uint16_t>(samples[i]));
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+        failed_ = true;
+    }
+    dataBytes_ += bytes.size();
+    return !failed_;
+}
+
+bool WavWriter::close() {
+    const Header header = wavHeader(rateHz_, static_cast<std::uint32_t>(dataBytes_));
+    if (std::fseek(file_, 0, SEEK_SET) != 0 ||
+        std::fwrite(header.data(), 1, header.size(), file_) != header.size()) {
+        failed_ = true;
+    }
+    if (std::fclose(file_) != 0) {
+        failed_ = true;
+    }
+    file_ = nullptr;
+    return !failed_;
+}

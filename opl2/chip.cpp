@@ -1,0 +1,321 @@
+#include "opl2/chip.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+
+#include "opl2/tables.h"
+
+namespace opl2 {
+
+namespace {
+
+constexpr std::uint32_t phaseMask = (1u << 19) - 1;
+constexpr std::uint32_t phaseFractionBits = 9; // the 10-bit phase is the top of 19
+constexpr std::uint32_t wavePhases = 1024;
+constexpr std::uint16_t waveNegative = 0x8000;
+constexpr std::uint16_t waveAttenuation = 0x7FFF;
+constexpr std::uint32_t attenuationToLog = 8; // 0.1875 dB units to 1/256 octave
+
+constexpr std::uint8_t waveSelectEnableBit = 0x20;
+constexpr std::uint8_t noteSelectBit = 0x40;
+constexpr std::uint8_t deepTremoloBit = 0x80;
+constexpr std::uint8_t deepVibratoBit = 0x40;
+constexpr std::uint8_t keyOnBit = 0x20;
+
+// LFOs: tremolo moves a 210-step triangle every 64 samples, vibrato one of 8
+// steps every 1024 samples.
+constexpr std::uint32_t tremoloStepSamplesLog2 = 6;
+constexpr std::uint32_t tremoloSteps = 210;
+constexpr std::uint32_t vibratoStepSamplesLog2 = 10;
+constexpr std::uint32_t vibratoSteps = 8;
+
+// Each waveform as 1024 log-sine entries with the sign in the top bit; the
+// silent parts carry an attenuation past audibility.
+using WaveTable = std::array<std::uint16_t, wavePhases>;
+using WaveTables = std::array<WaveTable, 4>;
+
+WaveTables buildWaves() {
+    const auto& logSin = logSinRom();
+    WaveTables waves{};
+    for (std::uint32_t p = 0; p < wavePhases; ++p) {
+        const bool mirrored = (p & 0x100) != 0;
+        const bool secondHalf = (p & 0x200) != 0;
+        const std::uint16_t quarter = logSin[mirrored ? 255 - (p & 0xFF) : (p & 0xFF)];
+        constexpr auto silent = static_cast<std::uint16_t>(silentAttenuation);
+        waves[0][p] = static_cast<std::uint16_t>(quarter | (secondHalf ? waveNegative : 0));
+        waves[1][p] = secondHalf ? silent : quarter;
+        waves[2][p] = quarter;
+        waves[3][p] = mirrored ? silent : quarter;
+    }
+    return waves;
+}
+
+const WaveTables& waveTables() {
+    static const WaveTables waves = buildWaves();
+    return waves;
+}
+
+// Operator register offset (low 5 bits of a register in the 20..F5 groups)
+// to channel and operator, or -1 for the holes.
+constexpr int noOperator = -1;
+int channelOfOffset(std::uint32_t offset) {
+    if (offset >= 0x16 || (offset & 7) >= 6) {
+        return noOperator;
+    }
+    return static_cast<int>(3 * (offset >> 3) + (offset & 7) % 3);
+}
+
+std::uint32_t tremoloAt(std::uint64_t sample, bool deep) {
+    const auto position = static_cast<std::uint32_t>((sample >> tremoloStepSamplesLog2) % tremoloSteps);
+    const std::uint32_t triangle = position < tremoloSteps / 2 ? position : tremoloSteps - position;
+    return deep ? triangle >> 2 : triangle >> 4;
+}
+
+} // namespace
+
+void Chip::reset() {
+    channels_ = {};
+    waveSelectEnabled_ = false;
+    noteSelect_ = false;
+    deepTremolo_ = false;
+    deepVibrato_ = false;
+    vibratoStep_ = 0;
+    sample_ = 0;
+    for (Channel& channel : channels_) {
+        refreshAll(channel);
+    }
+}
+
+std::int32_t Chip::vibratoOffset(std::uint32_t fnum) const {
+    const auto top = static_cast<std::int32_t>(fnum >> 7);
+    std::int32_t offset = 0;
+    if ((vibratoStep_ & 1) != 0) {
+        offset = top >> 1;
+    } else if ((vibratoStep_ & 3) == 2) {
+        offset = top;
+    }
+    if (!deepVibrato_) {
+        offset >>= 1;
+    }
+    return vibratoStep_ >= 4 ? -offset : offset;
+}
+
+void Chip::refreshStep(Operator& op, const Channel& channel) const {
+    const std::int32_t fnum = channel.fnum + (op.vibrato ? vibratoOffset(channel.fnum) : 0);
+    op.step = phaseStep(static_cast<std::uint32_t>(fnum), channel.block, op.doubledMultiplier);
+}
+
+void Chip::refreshRates(Operator& op, const Channel& channel) const {
+    const std::uint32_t keyCode =
+        2u * channel.block + ((channel.fnum >> (noteSelect_ ? 8 : 9)) & 1u);
+    const std::uint32_t offset = op.keyScaleRate ? keyCode : keyCode >> 2;
+    const std::uint8_t release = effectiveRate(op.releaseField, offset);
+    op.envelope.setRates({effectiveRate(op.attackField, offset), effectiveRate(op.decayField, offset),
+                          op.sustained ? std::uint8_t{0} : release, release},
+                         op.sustainField == 15 ? 31 : op.sustainField);
+}
+
+void Chip::refreshAttenuation(Operator& op, const Channel& channel) const {
+    op.baseAttenuation = attenuationToLog * (4u * op.totalLevel + keyScaleAttenuation(channel.fnum, channel.block,
+                                                                                      op.keyScaleBits));
+}
+
+void Chip::refreshAll(Channel& channel) {
+    for (Operator& op : channel.ops) {
+        op.wave = waveTables()[op.waveform].data();
+        refreshStep(op, channel);
+        refreshRates(op, channel);
+        refreshAttenuation(op, channel);
+    }
+}
+
+void Chip::setKey(Channel& channel, bool on) {
+    if (on == channel.keyOn) {
+        return;
+    }
+    channel.keyOn = on;
+    for (Operator& op : channel.ops) {
+        if (on) {
+            op.phase = 0;
+            op.envelope.keyOn();
+        } else {
+            op.envelope.keyOff();
+        }
+    }
+}
+
+void Chip::writeOperator(Operator& op, const Channel& channel, std::uint8_t group,
+                         std::uint8_t value) {
+    switch (group) {
+    case 0x20:
+        op.tremoloMask = (value & 0x80) != 0 ? ~0u : 0u;
+        op.vibrato = (value & 0x40) != 0;
+        op.sustained = (value & 0x20) != 0;
+        op.keyScaleRate = (value & 0x10) != 0;
+        op.doubledMultiplier = doubledMultipliers[value & 0x0F];
+        refreshStep(op, channel);
+        refreshRates(op, channel);
+        break;
+    case 0x40:
+        op.keyScaleBits = static_cast<std::uint8_t>(value >> 6);
+        op.totalLevel = value & 0x3F;
+        refreshAttenuation(op, channel);
+        break;
+    case 0x60:
+        op.attackField = static_cast<std::uint8_t>(value >> 4);
+        op.decayField = value & 0x0F;
+        refreshRates(op, channel);
+        break;
+    case 0x80:
+        op.sustainField = static_cast<std::uint8_t>(value >> 4);
+        op.releaseField = value & 0x0F;
+        refreshRates(op, channel);
+        break;
+    default: // 0xE0: the OPL2 takes a new waveform only while register 1 enables it
+        if (waveSelectEnabled_) {
+            op.waveform = value & 3;
+            op.wave = waveTables()[op.waveform].data();
+        }
+        break;
+    }
+}
+
+void Chip::write(std::uint8_t reg, std::uint8_t value) {
+    const auto group = static_cast<std::uint8_t>(reg & 0xE0);
+    if (group >= 0x20 && group != 0xA0 && group != 0xC0) {
+        const int channel = channelOfOffset(reg & 0x1Fu);
+        if (channel != noOperator) {
+            Channel& ch = channels_[static_cast<std::size_t>(channel)];
+            const std::size_t which = (reg & 7u) >= 3 ? 1 : 0;
+            writeOperator(ch.ops[which], ch, group, value);
+        }
+        return;
+    }
+    if (reg >= 0xA0 && reg <= 0xA8) {
+        Channel& ch = channels_[reg - 0xA0u];
+        ch.fnum = static_cast<std::uint16_t>((ch.fnum & 0x300) | value);
+        refreshAll(ch);
+    } else if (reg >= 0xB0 && reg <= 0xB8) {
+        Channel& ch = channels_[reg - 0xB0u];
+        ch.fnum = static_cast<std::uint16_t>((ch.fnum & 0xFF) | ((value & 3u) << 8));
+        ch.block = (value >> 2) & 7;
+        refreshAll(ch);
+        setKey(ch, (value & keyOnBit) != 0);
+    } else if (reg == 0xBD) {
+        // Bit 5 (rhythm mode) and the drum key bits 4-0 are not modelled:
+        // the player never sets bit 5, so channels 6-8 stay melodic.
+        deepTremolo_ = (value & deepTremoloBit) != 0;
+        deepVibrato_ = (value & deepVibratoBit) != 0;
+        for (Channel& ch : channels_) {
+            refreshAll(ch);
+        }
+    } else if (reg >= 0xC0 && reg <= 0xC8) {
+        Channel& ch = channels_[reg - 0xC0u];
+        const std::uint32_t feedback = (value >> 1) & 7u;
+        const bool additive = (value & 1) != 0;
+        ch.feedbackMask = feedback == 0 ? 0 : ~0;
+        ch.feedbackShift = 9 - feedback;
+        ch.toCarrierMask = additive ? 0 : ~0;
+        ch.toOutputMask = ~ch.toCarrierMask;
+    } else if (reg == 0x01) {
+        waveSelectEnabled_ = (value & waveSelectEnableBit) != 0;
+    } else if (reg == 0x08) {
+        // Bit 7 (composite-sine speech mode) is not modelled; nothing sets it.
+        noteSelect_ = (value & noteSelectBit) != 0;
+        for (Channel& ch : channels_) {
+            refreshAll(ch);
+        }
+    }
+    // Registers 2-4 belong to the timers (opl2/timers.h); the rest do nothing.
+}
+
+namespace {
+
+// One operator, one sample: the phase before this sample's step, the
+// envelope level before this sample's envelope step.
+inline std::int32_t operatorOutput(auto& op, std::int32_t modulation, std::uint32_t tremolo,
+                                   const EnvelopeClock::Shifts& shifts,
+                                   const MagnitudeTable& magnitudes) {
+    const std::uint32_t p =
+        ((op.phase >> phaseFractionBits) + static_cast<std::uint32_t>(modulation)) & (wavePhases - 1);
+    op.phase = (op.phase + op.step) & phaseMask;
+    const std::uint32_t attenuation =
+        attenuationToLog * op.envelope.level + op.baseAttenuation + (tremolo & op.tremoloMask);
+    op.envelope.advance(shifts);
+    const std::uint32_t wave = op.wave[p];
+    const std::uint32_t log = (wave & waveAttenuation) + attenuation;
+    const std::int32_t magnitude = magnitudes[std::min(log, silentAttenuation)];
+    const std::int32_t sign = -static_cast<std::int32_t>(wave >> 15); // 0 or all ones, no branch
+    return (magnitude ^ sign) - sign;
+}
+
+} // namespace
+
+void Chip::generate(std::int16_t* out, std::size_t count) {
+    const MagnitudeTable& magnitudes = magnitudeTable();
+    while (count > 0) {
+        // Both LFOs hold still through each 64-sample step of the tremolo.
+        const auto vibratoStep =
+            static_cast<std::uint32_t>((sample_ >> vibratoStepSamplesLog2) % vibratoSteps);
+        if (vibratoStep != vibratoStep_) {
+            vibratoStep_ = vibratoStep;
+            for (Channel& ch : channels_) {
+                for (Operator& op : ch.ops) {
+                    if (op.vibrato) {
+                        refreshStep(op, ch);
+                    }
+                }
+            }
+        }
+        const std::uint32_t tremolo = attenuationToLog * tremoloAt(sample_, deepTremolo_);
+        const std::uint64_t untilTremoloStep =
+            (1u << tremoloStepSamplesLog2) - (sample_ & ((1u << tremoloStepSamplesLog2) - 1));
+        const auto run = static_cast<std::size_t>(std::min<std::uint64_t>(count, untilTremoloStep));
+        for (std::size_t i = 0; i < run; ++i, ++sample_) {
+            const EnvelopeClock::Shifts& shifts = envelopeClock_.shiftsAt(sample_);
+            std::int32_t sum = 0;
+            for (Channel& ch : channels_) {
+                Operator& modulator = ch.ops[0];
+                Operator& carrier = ch.ops[1];
+                std::int32_t modulatorOut = 0;
+                if (!modulator.envelope.idle()) {
+                    const std::int32_t feedback =
+                        ((ch.lastModulator + ch.previousModulator) >> ch.feedbackShift) & ch.feedbackMask;
+                    modulatorOut = operatorOutput(modulator, feedback, tremolo, shifts, magnitudes);
+                }
+                std::int32_t carrierOut = 0;
+                if (!carrier.envelope.idle()) {
+                    carrierOut = operatorOutput(carrier, ch.lastModulator & ch.toCarrierMask, tremolo,
+                                                shifts, magnitudes);
+                }
+                // The OPL2 hands on the modulator's output of the sample before.
+                sum += carrierOut + (ch.lastModulator & ch.toOutputMask);
+                ch.previousModulator = ch.lastModulator;
+                ch.lastModulator = modulatorOut;
+            }
+            *out++ = mixToDac(sum);
+        }
+        count -= run;
+    }
+}
+
+Chip::OperatorProbe Chip::probe(int channel, int which) const {
+    const Operator& op =
+        channels_[static_cast<std::size_t>(channel)].ops[static_cast<std::size_t>(which)];
+    return {op.envelope.level, op.envelope.stage, op.phase};
+}
+
+std::int16_t mixToDac(std::int32_t sum) {
+    const std::int32_t clamped = std::clamp<std::int32_t>(sum, std::numeric_limits<std::int16_t>::min(),
+                                                          std::numeric_limits<std::int16_t>::max());
+    // The mantissa holds -512..511; each doubling beyond drops a low bit.
+    // The ones' complement gives negative values the same thresholds, and
+    // clearing low bits rounds toward minus infinity as a shift would.
+    const auto magnitude = static_cast<std::uint32_t>(clamped < 0 ? ~clamped : clamped);
+    const auto width = static_cast<int>(std::bit_width(magnitude));
+    const int dropped = width > 9 ? width - 9 : 0;
+    return static_cast<std::int16_t>(clamped & ~((1 << dropped) - 1));
+}
+
+} // namespace opl2

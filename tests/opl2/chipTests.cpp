@@ -1,0 +1,220 @@
+// The chip's sound: pitch, waveforms, connection, feedback, LFOs and the
+// output stage, from register writes alone.
+#include "opl2/chip.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "opl2/tables.h"
+#include "tests/opl2/chipFixtures.h"
+
+namespace opl2 {
+namespace {
+
+using namespace fixtures;
+
+std::pair<int, int> range(const std::vector<std::int16_t>& samples) {
+    const auto [lo, hi] = std::minmax_element(samples.begin(), samples.end());
+    return {*lo, *hi};
+}
+
+TEST(Opl2Chip, ConcertAIsASineAt440HzAtFullLevel) {
+    Chip chip;
+    playTone(chip, 0, concertAFnum, concertABlock);
+    const auto second = render(chip, nativeRateHz);
+    EXPECT_NEAR(signChanges(second), 2 * 440, 1);
+    // 4084 at the peak, with the three low bits the DAC's float drops there
+    // cleared (downward, so the negative peak reads -4088).
+    EXPECT_EQ(range(second), std::make_pair(-4088, 4080));
+}
+
+TEST(Opl2Chip, PitchDoublesWithTheBlockAndFollowsTheMultiplier) {
+    struct Case {
+        std::uint8_t block, multiplierField;
+        int changesPerSecond;
+    };
+    for (const Case c : {Case{3, 1, 440}, Case{5, 1, 1760}, Case{4, 0, 440}, Case{4, 3, 2640},
+                         Case{2, 15, 3300}}) {
+        Chip chip;
+        playTone(chip, 0, concertAFnum, c.block);
+        chip.write(operatorReg(0x20, 0, 1), static_cast<std::uint8_t>(0x20 | c.multiplierField));
+        EXPECT_NEAR(signChanges(render(chip, nativeRateHz)), c.changesPerSecond, 2)
+            << "block " << int{c.block} << " multiplier field " << int{c.multiplierField};
+    }
+}
+
+TEST(Opl2Chip, WaveformsNeedTheEnableBitAndKeepTheirValueWhenItClears) {
+    // F-number 512 at block 5 is a period of 64 samples; samples 8, 24, 40
+    // and 56 lie in the middle of the four quarters. Their signs (0: silent):
+    using Signs = std::array<int, 4>;
+    const Signs sine{1, 1, -1, -1};
+    const Signs halfSine{1, 1, 0, 0};
+    const Signs absSine{1, 1, 1, 1};
+    const Signs quarterSine{1, 0, 1, 0};
+    struct Step {
+        const char* what;
+        std::uint8_t reg01, waveform;
+        Signs heard;
+    };
+    Chip chip; // the steps run on one chip, in order
+    for (const Step s : {Step{"enable off: write ignored", 0x00, 1, sine},
+                         Step{"enabled: half sine", 0x20, 1, halfSine},
+                         Step{"enabled: abs sine", 0x20, 2, absSine},
+                         Step{"enabled: quarter sine", 0x20, 3, quarterSine},
+                         Step{"enable off: keeps quarter sine", 0x00, 0, quarterSine},
+                         Step{"enabled: sine", 0x20, 0, sine}}) {
+        chip.write(0x01, s.reg01);
+        chip.write(operatorReg(0xE0, 0, 1), s.waveform);
+        chip.write(0xB0, 0x00); // key off and on again: the phase restarts at 0
+        playTone(chip, 0, 512, 5);
+        const auto period = render(chip, 64);
+        for (int q = 0; q < 4; ++q) {
+            const int sample = period[8 + 16 * q];
+            EXPECT_EQ((sample > 0) - (sample < 0), s.heard[q]) << s.what << ", quarter " << q;
+        }
+    }
+}
+
+TEST(Opl2Chip, TotalLevelAndKeyScaleSetThePeakAndFollowPitchChanges) {
+    struct Case {
+        std::uint8_t reg40, block;
+        std::uint32_t attenuation; // 0.1875 dB units
+    };
+    // F-number 512 (top bits 8: K = 56); the period is 64 samples at block 5,
+    // so the peak lands on a sample. Block 7 comes after the level write.
+    for (const Case c : {Case{0x00, 5, 0}, Case{0x0A, 5, 40}, Case{0xC0, 5, 128}, Case{0x40, 5, 64},
+                         Case{0x8A, 5, 32 + 40}, Case{0xC0, 7, 192}, Case{0x3F, 5, 252}}) {
+        Chip chip;
+        playTone(chip, 0, 512, 5);
+        chip.write(operatorReg(0x40, 0, 1), c.reg40);
+        chip.write(0xB0, static_cast<std::uint8_t>(0x22 | c.block << 2));
+        const auto out = render(chip, 256);
+        EXPECT_EQ(range(out).second, mixToDac(magnitudeOf(8 * c.attenuation)))
+            << "register 0x43 = " << int{c.reg40} << ", block " << int{c.block};
+    }
+}
+
+TEST(Opl2Chip, TheModulatorReachesCarrierAndOutputOneSampleLate) {
+    // Additive connection: the same sine on either operator alone comes out
+    // one sample later from the modulator.
+    auto alone = [](int which) {
+        Chip chip;
+        chip.write(0xC0, 0x01);
+        chip.write(operatorReg(0x20, 0, which), 0x21);
+        chip.write(operatorReg(0x60, 0, which), 0xF0);
+        chip.write(0xA0, 0x44);
+        chip.write(0xB0, 0x32);
+        return render(chip, 2000);
+    };
+    const auto fromCarrier = alone(1);
+    const auto fromModulator = alone(0);
+    EXPECT_EQ(fromModulator[0], 0);
+    EXPECT_TRUE(std::equal(fromCarrier.begin(), fromCarrier.end() - 1, fromModulator.begin() + 1));
+}
+
+TEST(Opl2Chip, FeedbackZeroToSevenStaysBoundedAndKeepsThePitchUpToFour) {
+    for (std::uint8_t fb = 0; fb < 8; ++fb) {
+        Chip chip;
+        chip.write(0xC0, static_cast<std::uint8_t>(fb << 1 | 1)); // additive: the modulator heard
+        chip.write(operatorReg(0x20, 0, 0), 0x21);
+        chip.write(operatorReg(0x60, 0, 0), 0xF0);
+        chip.write(0xA0, 0x44);
+        chip.write(0xB0, 0x32);
+        const auto second = render(chip, nativeRateHz);
+        const auto [lo, hi] = range(second);
+        EXPECT_GE(lo, -4088) << "FB " << int{fb};
+        EXPECT_LE(hi, 4080) << "FB " << int{fb};
+        EXPECT_GT(hi, 2000) << "FB " << int{fb};
+        const int changes = signChanges(second);
+        if (fb == 0) {
+            EXPECT_NEAR(changes, 880, 1);
+        } else if (fb <= 4) {
+            // Feedback bends the sine toward a sawtooth: the pitch holds.
+            EXPECT_NEAR(changes, 880, 8) << "FB " << int{fb};
+        } else {
+            // From 5 up the operator breaks into bursts of a period of 3.
+            EXPECT_GT(changes, 4 * 880) << "FB " << int{fb};
+        }
+    }
+}
+
+TEST(Opl2Chip, TremoloIsATriangleOf210StepsOf64SamplesAtEitherDepth) {
+    for (const bool deep : {true, false}) {
+        Chip chip;
+        chip.write(0xBD, deep ? 0x80 : 0x00);
+        playTone(chip, 0, 512, 5); // a period of 64 samples: each window holds one peak
+        chip.write(operatorReg(0x20, 0, 1), 0xA1);
+        const auto twoPeriods = render(chip, 2 * 210 * 64);
+        for (int window = 0; window < 2 * 210; ++window) {
+            const int position = window % 210;
+            const int triangle = position < 105 ? position : 210 - position;
+            const int tremolo = deep ? triangle >> 2 : triangle >> 4;
+            const auto first = twoPeriods.begin() + window * 64;
+            const int peak = *std::max_element(first, first + 64);
+            ASSERT_EQ(peak, mixToDac(magnitudeOf(8u * tremolo)))
+                << (deep ? "deep" : "shallow") << " window " << window;
+        }
+    }
+}
+
+TEST(Opl2Chip, VibratoMovesTheStepInEightStepsOf1024Samples) {
+    // F-number 580: its top three bits are 4, so the deep offsets are
+    // 0, 2, 4, 2, 0, -2, -4, -2 and the shallow ones half of each.
+    for (const bool deep : {true, false}) {
+        Chip chip;
+        chip.write(0xBD, deep ? 0x40 : 0x00);
+        playTone(chip, 0, concertAFnum, concertABlock);
+        chip.write(operatorReg(0x20, 0, 1), 0x61);
+        std::uint32_t phase = chip.probe(0, 1).phase;
+        for (int block = 0; block < 16; ++block) {
+            const int deepOffsets[8] = {0, 2, 4, 2, 0, -2, -4, -2};
+            const int offset = deep ? deepOffsets[block % 8] : deepOffsets[block % 8] / 2;
+            const std::uint32_t step = phaseStep(concertAFnum + offset, concertABlock, 2);
+            render(chip, 1024);
+            const std::uint32_t now = chip.probe(0, 1).phase;
+            EXPECT_EQ((now - phase) & 0x7FFFF, (1024 * step) & 0x7FFFF)
+                << (deep ? "deep" : "shallow") << " block " << block;
+            phase = now;
+        }
+    }
+}
+
+TEST(Opl2Chip, TheDacKeepsTenBitsOfMantissaAndSaturatesSixteen) {
+    struct Case {
+        std::int32_t sum, out;
+    };
+    for (const Case c : {Case{0, 0}, Case{511, 511}, Case{-512, -512}, Case{512, 512}, Case{513, 512},
+                         Case{-513, -514}, Case{4084, 4080}, Case{-4084, -4088}, Case{16383, 16352},
+                         Case{16384, 16384}, Case{40000, 32704}, Case{-73512, -32768}}) {
+        EXPECT_EQ(mixToDac(c.sum), c.out) << c.sum;
+    }
+}
+
+TEST(Opl2Chip, NineLoudChannelsSaturate) {
+    Chip chip;
+    for (int channel = 0; channel < channelCount; ++channel) {
+        chip.write(static_cast<std::uint8_t>(0xC0 + channel), 0x01);
+        for (int which = 0; which < 2; ++which) {
+            chip.write(operatorReg(0x20, channel, which), 0x21);
+            chip.write(operatorReg(0x60, channel, which), 0xF0);
+        }
+        chip.write(static_cast<std::uint8_t>(0xA0 + channel), 0x44);
+        chip.write(static_cast<std::uint8_t>(0xB0 + channel), 0x32);
+    }
+    const auto out = render(chip, 2000);
+    EXPECT_EQ(range(out), std::make_pair(-32768, 32704));
+}
+
+TEST(Opl2Chip, ResetSilencesEverything) {
+    Chip chip;
+    playTone(chip, 3, concertAFnum, concertABlock);
+    render(chip, 100);
+    chip.reset();
+    const auto out = render(chip, 1000);
+    EXPECT_EQ(range(out), std::make_pair(0, 0));
+    EXPECT_EQ(chip.probe(3, 1).stage, EnvelopeStage::release);
+}
+
+} // namespace
+} // namespace opl2
