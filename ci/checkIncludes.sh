@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The dependency rules the build relies on: the show's code (frame/,
 # effects/, music/, assets/) includes only platform/, its own folders and
-# standard headers; nothing but the window presenter includes SDL.
+# standard headers; the chip model (opl2/) only itself and the standard
+# library; nothing but the window presenter includes SDL.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 status=0
@@ -10,6 +11,15 @@ if [ -n "$show" ]; then
   bad=$(grep -n -E '#include +["<](host|tools|opl2|SDL|unistd|sys/|windows)' $show || true)
   if [ -n "$bad" ]; then
     echo "show code may include only platform/, the show's folders and standard headers:"
+    echo "$bad"
+    status=1
+  fi
+fi
+chip=$(git ls-files 'opl2/*' | grep -E '\.(h|cpp)$' || true)
+if [ -n "$chip" ]; then
+  bad=$(grep -n -E '#include +"' $chip | grep -v -E '#include +"opl2/' || true)
+  if [ -n "$bad" ]; then
+    echo "the chip model (opl2/) includes only its own headers and the standard library:"
     echo "$bad"
     status=1
   fi
