@@ -1,0 +1,194 @@
+#include <SDL.h>
+
+#include <array>
+#include <vector>
+
+#include "host/recorder/indexedPng.h"
+#include "host/window/presenter.h"
+#include "host/window/scanCodes.h"
+#include "host/window/viewport.h"
+#include "platform/ports.h"
+
+namespace {
+
+constexpr char windowTitle[] = "FANATICO presents Glimmerkeep 2";
+// However late the next frame, look at the events this often.
+constexpr int longestEventWaitMs = 10;
+constexpr std::uint32_t opaqueBlack = 0xFF000000;
+
+bool isFullscreenToggle(const SDL_KeyboardEvent& key) {
+    const SDL_Scancode code = key.keysym.scancode;
+    const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
+    return code == SDL_SCANCODE_F11 || (enter && (key.keysym.mod & KMOD_ALT) != 0);
+}
+
+} // namespace
+
+struct WindowPresenter::Sdl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* picture = nullptr;   // 320 x 200, sampled nearest
+    SDL_Texture* enlarged = nullptr;  // whole-factor enlargement, sampled linear
+    WholeFactors enlargedBy{0, 0};
+    std::vector<std::uint32_t> argb = std::vector<std::uint32_t>(vga::videoMemoryBytes);
+    FinishedFrame frame;
+    bool haveFrame = false;
+
+    ~Sdl() {
+        if (enlarged != nullptr) SDL_DestroyTexture(enlarged);
+        if (picture != nullptr) SDL_DestroyTexture(picture);
+        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+        if (window != nullptr) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void toggleFullscreen() {
+        const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+    // The enlargement for the current output size; made again on a resize.
+    bool prepareEnlarged(const WholeFactors& factors) {
+        if (enlarged != nullptr && factors == enlargedBy) {
+            return true;
+        }
+        if (enlarged != nullptr) {
+            SDL_DestroyTexture(enlarged);
+        }
+        enlarged = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                     vga::screenWidth * factors.x, vga::screenHeight * factors.y);
+        if (enlarged == nullptr) {
+            return false;
+        }
+        SDL_SetTextureScaleMode(enlarged, SDL_ScaleModeLinear);
+        enlargedBy = factors;
+        return true;
+    }
+
+    void draw() {
+        std::array<std::uint32_t, vga::dacEntries> colours;
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            colours[i] = opaqueBlack | std::uint32_t{dacTo8Bit(frame.dac[i * 3])} << 16 |
+                         std::uint32_t{dacTo8Bit(frame.dac[i * 3 + 1])} << 8 |
+                         dacTo8Bit(frame.dac[i * 3 + 2]);
+        }
+        for (std::size_t i = 0; i < argb.size(); ++i) {
+            argb[i] = colours[frame.pixels[i]];
+        }
+        SDL_UpdateTexture(picture, nullptr, argb.data(), vga::screenWidth * 4);
+
+        int outputWidth = 0;
+        int outputHeight = 0;
+        SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+        const ViewRect rect = fitFourByThree(outputWidth, outputHeight);
+        const SDL_Rect target{rect.x, rect.y, rect.w, rect.h};
+        SDL_Texture* shown = picture;
+        if (SDL_RenderTargetSupported(renderer) && prepareEnlarged(sharpPrescale(rect))) {
+            SDL_SetRenderTarget(renderer, enlarged);
+            SDL_RenderCopy(renderer, picture, nullptr, nullptr);
+            SDL_SetRenderTarget(renderer, nullptr);
+            shown = enlarged;
+        }
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, shown, nullptr, &target);
+        SDL_RenderPresent(renderer);
+    }
+};
+
+std::unique_ptr<WindowPresenter> WindowPresenter::open(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    auto sdl = std::make_unique<Sdl>();
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
+        desktop.w = 1024;
+        desktop.h = 768;
+    }
+    const ViewRect size = defaultWindowSize(desktop.w, desktop.h);
+    sdl->window = SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   size.w, size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (sdl->window == nullptr) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    // Vsync where the display gives it; the show's own pacing does not
+    // rely on it.
+    sdl->renderer = SDL_CreateRenderer(sdl->window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (sdl->renderer == nullptr) {
+        sdl->renderer = SDL_CreateRenderer(sdl->window, -1, 0);
+    }
+    if (sdl->renderer == nullptr) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    sdl->picture = SDL_CreateTexture(sdl->renderer, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, vga::screenWidth, vga::screenHeight);
+    if (sdl->picture == nullptr) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(sdl->picture, SDL_ScaleModeNearest);
+    SDL_SetRenderDrawColor(sdl->renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
+    SDL_RenderClear(sdl->renderer);
+    SDL_RenderPresent(sdl->renderer);
+    return std::unique_ptr<WindowPresenter>(new WindowPresenter(std::move(sdl)));
+}
+
+WindowPresenter::WindowPresenter(std::unique_ptr<Sdl> sdl) : sdl_(std::move(sdl)) {}
+WindowPresenter::~WindowPresenter() = default;
+
+void WindowPresenter::run(PresenterContext& context) {
+    std::vector<std::uint8_t> codes;
+    auto handle = [&](const SDL_Event& event) {
+        switch (event.type) {
+        case SDL_QUIT:
+            context.runner.requestQuit();
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                context.runner.requestQuit();
+            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED && sdl_->haveFrame) {
+                sdl_->draw();
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (isFullscreenToggle(event.key)) {
+                if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
+                    sdl_->toggleFullscreen();
+                }
+                break;
+            }
+            codes.clear();
+            appendScanCodes(static_cast<std::uint16_t>(event.key.keysym.scancode),
+                            event.type == SDL_KEYDOWN, codes);
+            context.runner.pressKeys(codes);
+            break;
+        default:
+            break;
+        }
+    };
+
+    while (!context.runner.finished()) {
+        if (context.quitSignalled.load()) {
+            context.runner.requestQuit();
+        }
+        const int waitMs = millisecondsUntilNextFrame(context.mailbox, context.clock,
+                                                      sdl_->frame.number, longestEventWaitMs);
+        SDL_Event event;
+        if (waitMs == 0 ? SDL_PollEvent(&event) != 0 : SDL_WaitEventTimeout(&event, waitMs) != 0) {
+            handle(event);
+            while (SDL_PollEvent(&event) != 0) {
+                handle(event);
+            }
+        }
+        if (context.mailbox.takeDue(context.clock.now(), sdl_->frame.number, sdl_->frame)) {
+            sdl_->haveFrame = true;
+            sdl_->draw();
+            context.stats.presented(showClock::monotonicNanoseconds());
+        }
+    }
+}
