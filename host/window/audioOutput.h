@@ -15,9 +15,10 @@
 
 class AudioOutput {
 public:
-    // A small device buffer keeps latency low; the device may choose others.
+    // A small device buffer, 10 ms, keeps latency low; the device may
+    // choose others.
     static constexpr std::uint32_t wantedRateHz = 48000;
-    static constexpr std::uint16_t wantedPullSamples = 512;
+    static constexpr std::uint16_t wantedPullSamples = 480;
 
     // Opens the default device, or says why not in `error`. SDL's audio
     // subsystem must be initialised.

@@ -22,10 +22,6 @@ ViewRect fitFourByThree(int outputWidth, int outputHeight) {
     return {(outputWidth - w) / 2, (outputHeight - h) / 2, w, h};
 }
 
-WholeFactors sharpPrescale(const ViewRect& rect) {
-    return {std::max(1, rect.w / vga::screenWidth), std::max(1, rect.h / vga::screenHeight)};
-}
-
 ViewRect defaultWindowSize(int desktopWidth, int desktopHeight) {
     const int roomWidth = desktopWidth * desktopSharePercent / 100;
     const int roomHeight = desktopHeight * desktopSharePercent / 100;

@@ -1,11 +1,14 @@
 #include <SDL.h>
 
 #include <array>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "host/recorder/indexedPng.h"
 #include "host/window/presenter.h"
 #include "host/window/scanCodes.h"
+#include "host/window/sharpScaler.h"
 #include "host/window/viewport.h"
 #include "platform/ports.h"
 
@@ -22,20 +25,41 @@ bool isFullscreenToggle(const SDL_KeyboardEvent& key) {
     return code == SDL_SCANCODE_F11 || (enter && (key.keysym.mod & KMOD_ALT) != 0);
 }
 
+// True when the renderer is OpenGL and the OpenGL is a software
+// rasteriser (Mesa's, on a machine without a graphics card).
+bool drawsOpenGlInSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
+        return false;
+    }
+    constexpr unsigned glRendererName = 0x1F01; // GL_RENDERER
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* name = getString != nullptr ? reinterpret_cast<const char*>(getString(glRendererName)) : nullptr;
+    if (name == nullptr) {
+        return false;
+    }
+    const std::string_view text(name);
+    for (std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer"}) {
+        if (text.find(software) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 struct WindowPresenter::Sdl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* picture = nullptr;   // 320 x 200, sampled nearest
-    SDL_Texture* enlarged = nullptr;  // whole-factor enlargement, sampled linear
-    WholeFactors enlargedBy{0, 0};
+    SDL_Texture* picture = nullptr; // the enlarged picture, shown 1:1
+    SharpScaler scaler;
     std::vector<std::uint32_t> argb = std::vector<std::uint32_t>(vga::videoMemoryBytes);
     FinishedFrame frame;
     bool haveFrame = false;
 
     ~Sdl() {
-        if (enlarged != nullptr) SDL_DestroyTexture(enlarged);
         if (picture != nullptr) SDL_DestroyTexture(picture);
         if (renderer != nullptr) SDL_DestroyRenderer(renderer);
         if (window != nullptr) SDL_DestroyWindow(window);
@@ -47,21 +71,23 @@ struct WindowPresenter::Sdl {
         SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
 
-    // The enlargement for the current output size; made again on a resize.
-    bool prepareEnlarged(const WholeFactors& factors) {
-        if (enlarged != nullptr && factors == enlargedBy) {
+    // A texture of the rectangle's size; made again on a resize.
+    bool preparePicture(const ViewRect& rect) {
+        if (picture != nullptr && rect.w == scaler.width() && rect.h == scaler.height()) {
             return true;
         }
-        if (enlarged != nullptr) {
-            SDL_DestroyTexture(enlarged);
+        if (picture != nullptr) {
+            SDL_DestroyTexture(picture);
         }
-        enlarged = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                     vga::screenWidth * factors.x, vga::screenHeight * factors.y);
-        if (enlarged == nullptr) {
+        // Opaque pixels in the window's usual layout: copied, never blended
+        // or converted.
+        picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                    rect.w, rect.h);
+        if (picture == nullptr) {
             return false;
         }
-        SDL_SetTextureScaleMode(enlarged, SDL_ScaleModeLinear);
-        enlargedBy = factors;
+        SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+        scaler.resize(rect.w, rect.h);
         return true;
     }
 
@@ -75,23 +101,24 @@ struct WindowPresenter::Sdl {
         for (std::size_t i = 0; i < argb.size(); ++i) {
             argb[i] = colours[frame.pixels[i]];
         }
-        SDL_UpdateTexture(picture, nullptr, argb.data(), vga::screenWidth * 4);
-
         int outputWidth = 0;
         int outputHeight = 0;
         SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
         const ViewRect rect = fitFourByThree(outputWidth, outputHeight);
-        const SDL_Rect target{rect.x, rect.y, rect.w, rect.h};
-        SDL_Texture* shown = picture;
-        if (SDL_RenderTargetSupported(renderer) && prepareEnlarged(sharpPrescale(rect))) {
-            SDL_SetRenderTarget(renderer, enlarged);
-            SDL_RenderCopy(renderer, picture, nullptr, nullptr);
-            SDL_SetRenderTarget(renderer, nullptr);
-            shown = enlarged;
+        if (rect.w != outputWidth || rect.h != outputHeight) {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
+            SDL_RenderClear(renderer); // the bars
         }
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, shown, nullptr, &target);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (rect.w > 0 && rect.h > 0 && preparePicture(rect) &&
+            SDL_LockTexture(picture, nullptr, &pixels, &pitch) == 0) {
+            scaler.scale(argb.data(), static_cast<std::uint32_t*>(pixels),
+                         pitch / static_cast<int>(sizeof(std::uint32_t)));
+            SDL_UnlockTexture(picture);
+            const SDL_Rect target{rect.x, rect.y, rect.w, rect.h};
+            SDL_RenderCopy(renderer, picture, nullptr, &target);
+        }
         SDL_RenderPresent(renderer);
     }
 };
@@ -115,8 +142,15 @@ std::unique_ptr<WindowPresenter> WindowPresenter::open(std::string& error) {
         return nullptr;
     }
     // Vsync where the display gives it; the show's own pacing does not
-    // rely on it.
+    // rely on it. OpenGL drawn by the processor costs far more than SDL's
+    // own software renderer for a picture already scaled, so without a
+    // graphics card the software renderer is taken.
     sdl->renderer = SDL_CreateRenderer(sdl->window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (sdl->renderer != nullptr && drawsOpenGlInSoftware(sdl->renderer)) {
+        SDL_DestroyRenderer(sdl->renderer);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        sdl->renderer = SDL_CreateRenderer(sdl->window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (sdl->renderer == nullptr) {
         sdl->renderer = SDL_CreateRenderer(sdl->window, -1, 0);
     }
@@ -124,13 +158,6 @@ std::unique_ptr<WindowPresenter> WindowPresenter::open(std::string& error) {
         error = SDL_GetError();
         return nullptr;
     }
-    sdl->picture = SDL_CreateTexture(sdl->renderer, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, vga::screenWidth, vga::screenHeight);
-    if (sdl->picture == nullptr) {
-        error = SDL_GetError();
-        return nullptr;
-    }
-    SDL_SetTextureScaleMode(sdl->picture, SDL_ScaleModeNearest);
     SDL_SetRenderDrawColor(sdl->renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
     SDL_RenderClear(sdl->renderer);
     SDL_RenderPresent(sdl->renderer);

@@ -2,32 +2,83 @@
 // host keys reach the keyboard controller.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "host/window/scanCodes.h"
+#include "host/window/sharpScaler.h"
 #include "host/window/terminalPicture.h"
 #include "host/window/viewport.h"
 
 namespace {
 
-TEST(Viewport, FitsFourByThreeCentredAndPrescalesByWholeFactors) {
+TEST(Viewport, FitsFourByThreeCentred) {
     struct Case {
         int w, h;
         ViewRect rect;
-        WholeFactors factors;
     };
-    for (const Case c : {Case{960, 720, {0, 0, 960, 720}, {3, 3}},
-                         Case{1920, 1080, {240, 0, 1440, 1080}, {4, 5}},
-                         Case{800, 1000, {0, 200, 800, 600}, {2, 3}},
-                         Case{1600, 1200, {0, 0, 1600, 1200}, {5, 6}},
-                         Case{100, 75, {0, 0, 100, 75}, {1, 1}}}) {
+    for (const Case c : {Case{960, 720, {0, 0, 960, 720}}, Case{1920, 1080, {240, 0, 1440, 1080}},
+                         Case{800, 1000, {0, 200, 800, 600}}, Case{100, 80, {0, 2, 100, 75}}}) {
         EXPECT_EQ(fitFourByThree(c.w, c.h), c.rect) << c.w << "x" << c.h;
-        EXPECT_EQ(sharpPrescale(c.rect), c.factors) << c.w << "x" << c.h;
     }
     EXPECT_EQ(defaultWindowSize(1920, 1080), (ViewRect{0, 0, 960, 720}));
     EXPECT_EQ(defaultWindowSize(2560, 1440), (ViewRect{0, 0, 1600, 1200}));
     EXPECT_EQ(defaultWindowSize(300, 200), (ViewRect{0, 0, 320, 240}));
+}
+
+// A picture of two colours split at x = 160 and y = 100, and the colours of
+// each output pixel after scaling it to w x h.
+std::vector<std::uint32_t> scaledHalves(int w, int h) {
+    std::vector<std::uint32_t> picture(320 * 200);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            picture[y * 320 + x] = (x < 160) == (y < 100) ? 0xFF000000 : 0xFFFFFFFF;
+        }
+    }
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h, 0x12345678);
+    SharpScaler scaler;
+    scaler.resize(w, h);
+    scaler.scale(picture.data(), out.data(), w);
+    return out;
+}
+
+TEST(SharpScaler, WholeFactorsCopyAndOtherSizesBlendOnlyOnSeams) {
+    // Blended pixels across the one seam of each axis: none at whole
+    // factors, one or two (the filter's step is under one pixel) otherwise.
+    struct Case {
+        int w, h;
+        bool columnsBlend, rowsBlend;
+    };
+    for (const Case c : {Case{960, 600, false, false}, Case{320, 200, false, false},
+                         Case{960, 720, false, true}, Case{1440, 1080, true, true},
+                         Case{333, 250, true, true}}) {
+        const std::vector<std::uint32_t> out = scaledHalves(c.w, c.h);
+        auto isPure = [](std::uint32_t p) { return p == 0xFF000000 || p == 0xFFFFFFFF; };
+        int columns = 0;
+        for (int x = 0; x < c.w; ++x) {
+            columns += !isPure(out[(c.h / 4) * c.w + x]);
+        }
+        int rows = 0;
+        for (int y = 0; y < c.h; ++y) {
+            rows += !isPure(out[y * c.w + c.w / 4]);
+        }
+        EXPECT_EQ(columns, c.columnsBlend ? std::clamp(columns, 1, 2) : 0) << c.w << "x" << c.h;
+        EXPECT_EQ(rows, c.rowsBlend ? std::clamp(rows, 1, 2) : 0) << c.w << "x" << c.h;
+        EXPECT_EQ(out.front(), 0xFF000000u);
+        EXPECT_EQ(out.back(), 0xFF000000u);
+    }
+    // Seam pixels are grey steps from black to white, alpha kept.
+    const std::vector<std::uint32_t> out = scaledHalves(960, 720);
+    std::vector<std::uint32_t> column;
+    for (int y = 355; y < 365; ++y) {
+        column.push_back(out[y * 960 + 100]);
+    }
+    EXPECT_TRUE(std::is_sorted(column.begin(), column.end())) << std::hex << column[4] << " " << column[5];
+    for (std::uint32_t p : column) {
+        EXPECT_EQ(p >> 24, 0xFFu);
+        EXPECT_EQ(p & 0xFF, (p >> 8) & 0xFF);
+    }
 }
 
 TEST(ScanCodes, HostKeysBecomeSetOneMakeAndBreakCodes) {
