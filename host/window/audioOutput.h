@@ -15,10 +15,11 @@
 
 class AudioOutput {
 public:
-    // A small device buffer, 10 ms, keeps latency low; the device may
-    // choose others.
+    // A small device buffer, 10.7 ms, keeps latency low; the device may
+    // choose others. A power of two: with 480 samples, closing the device
+    // aborted inside SDL 2.26 (dummy driver, "free(): invalid pointer").
     static constexpr std::uint32_t wantedRateHz = 48000;
-    static constexpr std::uint16_t wantedPullSamples = 480;
+    static constexpr std::uint16_t wantedPullSamples = 512;
 
     // Opens the default device, or says why not in `error`. SDL's audio
     // subsystem must be initialised.
