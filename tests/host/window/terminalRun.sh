@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# intro with no display, in a tmux pane: the pane must show the board's
+# intro with no display and no audio device, in a tmux pane: it must say
+# both on standard error, and the pane must show the board's
 # two colours as 24-bit colour cells; Esc must end the show with the
 # recorder's exit message and status 0, and leave the terminal as it was
 # (its settings, the main screen, the cursor shown).
@@ -18,7 +19,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 "$record" --frames 1 --quiet >"$work/expected"
 cat >"$work/run.sh" <<RUN
 stty -g >"$work/before"
-env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$intro" >"$work/out" 2>"$work/err"
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=none "$intro" >"$work/out" 2>"$work/err"
 echo \$? >"$work/status"
 stty -g >"$work/after"
 RUN
@@ -28,7 +29,8 @@ tmux -L "$socket" capture-pane -e -p >"$work/pane"
 for colour in '36;57;93' '69;130;178'; do
   grep -q "38;2;$colour" "$work/pane" || fail "no cells of colour $colour in the pane"
 done
-grep -q "no display; the show runs in the terminal" "$work/err" || fail "stderr: $(cat "$work/err")"
+grep -q "^intro: no display; the show runs in the terminal$" "$work/err" || fail "stderr: $(cat "$work/err")"
+grep -q "^intro: no audio device (.*); the show runs silent$" "$work/err" || fail "stderr: $(cat "$work/err")"
 
 tmux -L "$socket" send-keys Escape
 for _ in $(seq 50); do [ -s "$work/after" ] && break; sleep 0.1; done

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # intro in a real X window (Xvfb, with openbox as the window manager) and
 # SDL's dummy audio: after a second the window must show the board's two
-# colours, then the show is ended one way (esc, close or sigterm) and must
+# colours (and, in the esc run, F11 and Alt+Enter must toggle fullscreen),
+# then the show is ended one way (esc, close, sigterm or sigint) and must
 # print exactly the recorder's exit message and exit with status 0.
-# Usage: windowRun.sh INTRO INTRO_RECORD esc|close|sigterm
+# Usage: windowRun.sh INTRO INTRO_RECORD esc|close|sigterm|sigint
 set -euo pipefail
 intro=$1 record=$2 ending=$3
 work=$(mktemp -d)
@@ -40,10 +41,23 @@ for colour in '36,57,93' '69,130,178'; do
   [ "$count" -gt $((total / 5)) ] || fail "colour $colour covers $count of $total pixels"
 done
 
+geometry() { xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }'; }
+if [ "$ending" = esc ]; then
+  # F11 and Alt+Enter each toggle fullscreen on the whole screen and back.
+  windowed=$(geometry)
+  xdotool windowactivate --sync "$window" key F11
+  sleep 0.7
+  [ "$(geometry)" = 1920x1080 ] || fail "F11 gave $(geometry)"
+  xdotool key alt+Return
+  sleep 0.7
+  [ "$(geometry)" = "$windowed" ] || fail "Alt+Enter gave $(geometry), not $windowed"
+fi
+
 case $ending in
   esc) xdotool windowactivate --sync "$window" key Escape ;;
   close) xdotool windowactivate --sync "$window" key alt+F4 ;;
   sigterm) kill -TERM "$show" ;;
+  sigint) kill -INT "$show" ;;
 esac
 status=0
 timeout 10 tail --pid="$show" -f /dev/null || fail "still running"
