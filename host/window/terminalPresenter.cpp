@@ -1,3 +1,7 @@
+// The terminal, when no window can be opened: the picture as half-block
+// cells on the alternate screen, Esc read in raw mode, and the terminal
+// as it was on every way out (the presenter is destroyed before the exit
+// message is printed).
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>

@@ -1,3 +1,7 @@
+// The SDL window: each frame enlarged sharply on the processor into the
+// largest 4:3 rectangle of the window and shown 1:1, with vsync where the
+// display offers it, when playback reaches the frame. Host keys go to the
+// show as scan codes, apart from the fullscreen toggles.
 #include <SDL.h>
 
 #include <array>
