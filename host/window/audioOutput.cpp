@@ -1,0 +1,70 @@
+#include "host/window/audioOutput.h"
+
+#include <SDL.h>
+
+#include "host/window/showClock.h"
+
+namespace {
+// A second of sound: far more than a paced producer keeps waiting.
+constexpr std::uint32_t ringSeconds = 1;
+// The device may take two buffers at once when it starts.
+constexpr std::size_t pullsBeforeStart = 2;
+} // namespace
+
+std::unique_ptr<AudioOutput> AudioOutput::open(std::string& error) {
+    std::unique_ptr<AudioOutput> output(new AudioOutput());
+    SDL_AudioSpec want{};
+    want.freq = static_cast<int>(wantedRateHz);
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = wantedPullSamples;
+    want.callback = pullCallback;
+    want.userdata = output.get();
+    SDL_AudioSpec have{};
+    // The device opens paused, so the callback cannot run before the ring
+    // exists.
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(
+        nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (device == 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    output->device_ = device;
+    output->rateHz_ = static_cast<std::uint32_t>(have.freq);
+    output->pullSamples_ = have.samples;
+    output->ring_ = std::make_unique<SampleRing>(std::size_t{output->rateHz_} * ringSeconds);
+    return output;
+}
+
+AudioOutput::~AudioOutput() { close(); }
+
+void AudioOutput::pullCallback(void* self, std::uint8_t* stream, int bytes) {
+    auto* output = static_cast<AudioOutput*>(self);
+    const std::span<std::int16_t> out(reinterpret_cast<std::int16_t*>(stream),
+                                      static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
+    output->ring_->pull(out, showClock::monotonicNanoseconds());
+}
+
+std::size_t AudioOutput::push(std::span<const std::int16_t> samples) {
+    const std::size_t pushed = ring_->push(samples);
+    if (!playing_ && ring_->waiting() >= startSamples()) {
+        playing_ = true;
+        SDL_PauseAudioDevice(device_, 0);
+    }
+    return pushed;
+}
+
+std::size_t AudioOutput::startSamples() const { return std::size_t{pullSamples_} * pullsBeforeStart; }
+
+std::uint64_t AudioOutput::playedSamples() const {
+    return samplesPlayedBy(ring_->position(), showClock::monotonicNanoseconds(), rateHz_,
+                           pullSamples_);
+}
+
+void AudioOutput::close() {
+    if (device_ != 0) {
+        ring_->finish();
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+    }
+}

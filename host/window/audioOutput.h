@@ -1,0 +1,54 @@
+// 16-bit mono PCM through an SDL audio device, pulled by the device's own
+// thread from a SampleRing that the producer keeps topped up. Playback
+// begins once two device buffers' worth is waiting, so the device's first
+// pulls find samples and start-up is no underrun. Used by the window
+// presenter for the show's sound and meant for the module player's speaker
+// playback too. This header keeps SDL out of its users.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "host/window/sampleRing.h"
+
+class AudioOutput {
+public:
+    // A small device buffer, 10.7 ms, keeps latency low; the device may
+    // choose others. A power of two: with 480 samples, closing the device
+    // aborted inside SDL 2.26 (dummy driver, "free(): invalid pointer").
+    static constexpr std::uint32_t wantedRateHz = 48000;
+    static constexpr std::uint16_t wantedPullSamples = 512;
+
+    // Opens the default device, or says why not in `error`. SDL's audio
+    // subsystem must be initialised.
+    static std::unique_ptr<AudioOutput> open(std::string& error);
+    ~AudioOutput();
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
+
+    std::uint32_t rateHz() const { return rateHz_; }
+    std::uint32_t pullSamples() const { return pullSamples_; }
+
+    // Returns how many samples fitted; a producer paced by playedSamples()
+    // never fills the ring.
+    std::size_t push(std::span<const std::int16_t> samples);
+    // Samples played so far, moving smoothly between the device's pulls.
+    std::uint64_t playedSamples() const;
+    std::size_t waitingSamples() const { return ring_->waiting(); }
+    std::uint64_t underrunSamples() const { return ring_->underrunSamples(); }
+    // Stops the device; what is still waiting is dropped.
+    void close();
+
+private:
+    AudioOutput() = default;
+    std::size_t startSamples() const;
+    static void pullCallback(void* self, std::uint8_t* stream, int bytes);
+
+    std::uint32_t device_ = 0;
+    std::uint32_t rateHz_ = 0;
+    std::uint32_t pullSamples_ = 0;
+    std::unique_ptr<SampleRing> ring_; // sized once the device's rate is known
+    bool playing_ = false;
+};

@@ -1,0 +1,65 @@
+#include "host/window/sampleRing.h"
+
+#include <algorithm>
+
+#include "host/window/showClock.h"
+
+SampleRing::SampleRing(std::size_t capacity) : samples_(capacity) {}
+
+std::size_t SampleRing::push(std::span<const std::int16_t> samples) {
+    const std::lock_guard lock(mutex_);
+    const std::size_t count = std::min(samples.size(), samples_.size() - waiting_);
+    for (std::size_t i = 0; i < count; ++i) {
+        samples_[(readAt_ + waiting_ + i) % samples_.size()] = samples[i];
+    }
+    waiting_ += count;
+    started_ = started_ || count > 0;
+    return count;
+}
+
+void SampleRing::pull(std::span<std::int16_t> out, std::uint64_t nowNs) {
+    const std::lock_guard lock(mutex_);
+    const std::size_t count = std::min(out.size(), waiting_);
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i] = samples_[(readAt_ + i) % samples_.size()];
+    }
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(count), out.end(), std::int16_t{0});
+    readAt_ = (readAt_ + count) % samples_.size();
+    waiting_ -= count;
+    position_ = {position_.samplesPlayed + count, nowNs};
+    if (started_ && !finished_) {
+        underrunSamples_ += out.size() - count;
+    }
+}
+
+void SampleRing::finish() {
+    const std::lock_guard lock(mutex_);
+    finished_ = true;
+}
+
+std::size_t SampleRing::waiting() const {
+    const std::lock_guard lock(mutex_);
+    return waiting_;
+}
+
+AudioPosition SampleRing::position() const {
+    const std::lock_guard lock(mutex_);
+    return position_;
+}
+
+std::uint64_t SampleRing::underrunSamples() const {
+    const std::lock_guard lock(mutex_);
+    return underrunSamples_;
+}
+
+std::uint64_t samplesPlayedBy(const AudioPosition& position, std::uint64_t nowNs,
+                              std::uint32_t rateHz, std::uint32_t pullSamples) {
+    if (position.pulledAtNs == 0 || nowNs <= position.pulledAtNs) {
+        return position.samplesPlayed;
+    }
+    const std::uint64_t sinceNs = nowNs - position.pulledAtNs;
+    const std::uint64_t since =
+        std::min<std::uint64_t>(sinceNs, showClock::nanosecondsPerSecond) * rateHz /
+        showClock::nanosecondsPerSecond;
+    return position.samplesPlayed + std::min<std::uint64_t>(since, pullSamples);
+}

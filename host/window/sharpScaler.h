@@ -1,0 +1,40 @@
+// Enlarges the 320 x 200 picture (ARGB) to any size, sharply: as if it
+// were first enlarged by the largest whole factors that fit, with no
+// filtering, and that then scaled linearly to the final size, so only the
+// output pixels on a seam between two source pixels are blended and every
+// source pixel keeps the same width to within one blended pixel. Done on
+// the processor with precomputed taps; cheaper than a renderer's general
+// filtered scaling when there is no graphics card.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/ports.h"
+
+class SharpScaler {
+public:
+    // The output size; recomputes the taps when it changes.
+    void resize(int width, int height);
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // `picture` is 320 x 200 ARGB; `out` has `pitch` pixels per row.
+    void scale(const std::uint32_t* picture, std::uint32_t* out, int pitch);
+
+    // Which source pixels an output pixel blends, and how much of the second
+    // (0..255; 0 is the first alone).
+    struct Tap {
+        std::uint16_t first, second;
+        std::uint8_t weight;
+    };
+    static std::vector<Tap> taps(int sourceSize, int outputSize);
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<Tap> columns_, rows_;
+    std::vector<std::uint32_t> wideRows_; // each source row at the output width
+    std::array<bool, vga::screenHeight> sameAsAbove_{};
+};

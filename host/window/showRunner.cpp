@@ -1,0 +1,101 @@
+#include "host/window/showRunner.h"
+
+#include <chrono>
+
+#include "frame/intro.h"
+#include "host/pc/emulatedPc.h"
+
+namespace {
+
+// How far the show may run ahead of playback. With sound it must stay
+// ahead by more than one pull of the device, whose callback takes a whole
+// buffer at once, plus the frame being composed; without sound one frame
+// is enough for the frame to be ready when it is due.
+constexpr ClockUnits framesAheadWithSound = 2;
+
+ClockUnits leadFor(const AudioOutput* audio) {
+    if (audio == nullptr) {
+        return virtualTime::frameUnits;
+    }
+    return showClock::unitsFromSamples(audio->pullSamples(), audio->rateHz()) +
+           framesAheadWithSound * virtualTime::frameUnits;
+}
+
+} // namespace
+
+ShowRunner::ShowRunner(FrameMailbox& mailbox, const PlaybackClock& clock, AudioOutput* audio)
+    : mailbox_(mailbox), clock_(clock), audio_(audio), lead_(leadFor(audio)) {
+    if (audio_ != nullptr) {
+        renderer_.emplace(audio_->rateHz());
+    }
+}
+
+ShowRunner::~ShowRunner() {
+    if (thread_.joinable()) {
+        requestQuit();
+        thread_.join();
+    }
+}
+
+void ShowRunner::start() { thread_ = std::thread([this] { run(); }); }
+
+void ShowRunner::run() {
+    EmulatedPc& machine = emulatedPc();
+    machine.consoleOut = [this](std::string_view text) { console_.append(text); };
+    machine.onPresent = [this] { framePresented(); };
+    introMain();
+    exitCode_ = machine.exitCode();
+    finished_ = true;
+}
+
+void ShowRunner::pressKeys(std::span<const std::uint8_t> codes) {
+    const std::lock_guard lock(mutex_);
+    keys_.insert(keys_.end(), codes.begin(), codes.end());
+}
+
+void ShowRunner::requestQuit() {
+    {
+        const std::lock_guard lock(mutex_);
+        quitRequested_ = true;
+    }
+    wake_.notify_all();
+}
+
+void ShowRunner::join() {
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+// On the show's thread, right after the frame's copy to video memory and
+// before the show reads the keyboard port.
+void ShowRunner::framePresented() {
+    EmulatedPc& machine = emulatedPc();
+    const ClockUnits frameTime = machine.now();
+    ++frames_;
+    mailbox_.publish(machine.vga, frameTime);
+    if (renderer_) {
+        samples_.clear();
+        renderer_->render(machine.opl.writes(), frameTime, samples_);
+        audio_->push(samples_);
+    }
+    machine.opl.clearWrites();
+
+    std::unique_lock lock(mutex_);
+    for (std::uint8_t code : keys_) {
+        machine.keyboard.press(code);
+    }
+    keys_.clear();
+    if (quitRequested_ && !escQueued_) {
+        machine.keyboard.press(keyboard::escMakeCode);
+        escQueued_ = true;
+    }
+    while (!quitRequested_) {
+        const ClockUnits played = clock_.now();
+        if (played + lead_ >= frameTime) {
+            break;
+        }
+        const auto wait = std::chrono::nanoseconds(showClock::nanosecondsFromUnits(frameTime - lead_ - played));
+        wake_.wait_for(lock, wait);
+    }
+}

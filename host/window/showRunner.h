@@ -1,0 +1,84 @@
+// Runs the show's introMain() on a thread of its own. The show is written
+// as one blocking loop that waits for the retrace itself, so a thread is
+// the simplest way to let it be: the emulated PC's retrace waits cost no
+// real time, and at each present (the onPresent hook) the show's thread
+// hands the frame and its sound to the presenter and then sleeps until
+// playback is within a short lead of the frame's virtual time. The
+// presenter's thread meanwhile handles the window or terminal and shows
+// each frame when playback reaches it. Only this class's hook touches the
+// emulated PC while the show runs; what the two threads share (key codes,
+// the quit request, the frames) passes through locked hand-overs.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/pc/soundRender.h"
+#include "host/window/audioOutput.h"
+#include "host/window/frameMailbox.h"
+#include "host/window/showClock.h"
+
+// Playback measured by the samples the audio device has taken.
+class AudioClock final : public PlaybackClock {
+public:
+    explicit AudioClock(const AudioOutput& audio) : audio_(audio) {}
+    ClockUnits now() const override {
+        return showClock::unitsFromSamples(audio_.playedSamples(), audio_.rateHz());
+    }
+
+private:
+    const AudioOutput& audio_;
+};
+
+class ShowRunner {
+public:
+    // `audio` may be null: the show then runs silent, paced by `clock` alone.
+    ShowRunner(FrameMailbox& mailbox, const PlaybackClock& clock, AudioOutput* audio);
+    ~ShowRunner();
+    ShowRunner(const ShowRunner&) = delete;
+    ShowRunner& operator=(const ShowRunner&) = delete;
+
+    void start();
+    // Scan codes for the keyboard controller, in order.
+    void pressKeys(std::span<const std::uint8_t> codes);
+    // Ends the show by its own exit path: Esc goes into the keyboard queue
+    // and the show stops waiting for playback.
+    void requestQuit();
+    bool finished() const { return finished_.load(); }
+    void join();
+
+    // After join: what the show printed, and its exit status.
+    const std::string& consoleText() const { return console_; }
+    std::uint8_t exitCode() const { return exitCode_; }
+    std::uint64_t framesPresented() const { return frames_; }
+
+private:
+    void run();
+    void framePresented();
+
+    FrameMailbox& mailbox_;
+    const PlaybackClock& clock_;
+    AudioOutput* audio_;
+    std::optional<SoundRenderer> renderer_;
+    std::vector<std::int16_t> samples_;
+    ClockUnits lead_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<std::uint8_t> keys_;
+    bool quitRequested_ = false;
+    bool escQueued_ = false;
+
+    std::atomic<bool> finished_{false};
+    std::thread thread_;
+    std::string console_;
+    std::uint8_t exitCode_ = 0;
+    std::uint64_t frames_ = 0;
+};

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# intro in a real X window (Xvfb, with openbox as the window manager) and
+# SDL's dummy audio: after a second the window must show the board's two
+# colours (and, in the esc run, F11 and Alt+Enter must toggle fullscreen),
+# then the show is ended one way (esc, close, sigterm or sigint) and must
+# print exactly the recorder's exit message and exit with status 0.
+# Usage: windowRun.sh INTRO INTRO_RECORD esc|close|sigterm|sigint
+set -euo pipefail
+intro=$1 record=$2 ending=$3
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL ($ending): $*" >&2; exit 1; }
+
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+HOME="$work" openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 0.5
+
+"$record" --frames 1 --quiet >"$work/expected"
+(cd "$work" && SDL_AUDIODRIVER=dummy exec "$intro" >"$work/out" 2>"$work/err") &
+show=$!
+pids+=($show)
+window=$(timeout 10 xdotool search --sync --name 'Glimmerkeep 2' | head -1) || fail "no window"
+sleep 1
+import -window "$window" "$work/shot.png"
+# Of the picture, the board's colours 252 and 253 (DAC 9,14,23 and 17,32,44)
+# must each cover a good part; the rest is the seams between them.
+total=$(identify -format '%[fx:w*h]' "$work/shot.png")
+for colour in '36,57,93' '69,130,178'; do
+  count=$(convert "$work/shot.png" -format %c histogram:info:- |
+    awk -v c="($colour)" '$2 == c { sub(":", "", $1); n += $1 } END { print n + 0 }')
+  [ "$count" -gt $((total / 5)) ] || fail "colour $colour covers $count of $total pixels"
+done
+
+geometry() { xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }'; }
+if [ "$ending" = esc ]; then
+  # F11 and Alt+Enter each toggle fullscreen on the whole screen and back.
+  windowed=$(geometry)
+  xdotool windowactivate --sync "$window" key F11
+  sleep 0.7
+  [ "$(geometry)" = 1920x1080 ] || fail "F11 gave $(geometry)"
+  xdotool key alt+Return
+  sleep 0.7
+  [ "$(geometry)" = "$windowed" ] || fail "Alt+Enter gave $(geometry), not $windowed"
+fi
+
+case $ending in
+  esc) xdotool windowactivate --sync "$window" key Escape ;;
+  close) xdotool windowactivate --sync "$window" key alt+F4 ;;
+  sigterm) kill -TERM "$show" ;;
+  sigint) kill -INT "$show" ;;
+esac
+status=0
+timeout 10 tail --pid="$show" -f /dev/null || fail "still running"
+wait "$show" || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status; stderr: $(cat "$work/err")"
+cmp "$work/expected" "$work/out" || fail "the exit message differs: $(od -c "$work/out" | head -5)"
