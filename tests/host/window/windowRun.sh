@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # intro in a real X window (Xvfb, with openbox as the window manager) and
 # SDL's dummy audio: after a second the window must show the board's two
-# colours (and, in the esc run, F11 and Alt+Enter must toggle fullscreen),
+# colours and the logo's (and, in the esc run, F11 and Alt+Enter must toggle fullscreen),
 # then the show is ended one way (esc, close, sigterm or sigint) and must
 # print exactly the recorder's exit message and exit with status 0.
 # Usage: windowRun.sh INTRO INTRO_RECORD esc|close|sigterm|sigint
@@ -40,6 +40,14 @@ for colour in '36,57,93' '69,130,178'; do
     awk -v c="($colour)" '$2 == c { sub(":", "", $1); n += $1 } END { print n + 0 }')
   [ "$count" -gt $((total / 5)) ] || fail "colour $colour covers $count of $total pixels"
 done
+
+# The logo column swings about the middle of the screen: its violet ramp
+# (red and blue alike, green well below) must show in the middle third.
+violet=$(convert "$work/shot.png" -gravity center -crop 34%x100%+0+0 -format %c histogram:info:- |
+  awk '{ split($2, c, /[(),]/); sub(":", "", $1)
+         if (c[2] - c[3] > 20 && c[2] - c[4] < 10 && c[4] - c[2] < 10) n += $1 }
+       END { print n + 0 }')
+[ "$violet" -gt $((total / 50)) ] || fail "the logo's colours cover only $violet pixels"
 
 geometry() { xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }'; }
 if [ "$ending" = esc ]; then
