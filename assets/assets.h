@@ -2,6 +2,7 @@
 // this folder by tools/assetc. These are exactly the bytes the show reads.
 #pragma once
 
+#include "assets/amdLayout.h"
 #include "assets/layout.h"
 #include "platform/types.h"
 
@@ -16,5 +17,8 @@ extern const u32 speedListBytes;
 
 extern const char exitMessage[exitMessageLayout::totalBytes];
 extern const u32 exitMessageBytes;
+
+extern const u8 song[]; // a packed AMD module
+extern const u32 songBytes;
 
 } // namespace assets

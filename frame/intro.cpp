@@ -1,13 +1,16 @@
 // Start-up, in order: interrupts off, the sine table, video mode 0x13, the
-// palette. Then one frame per display refresh: compose the FrameBuffer,
-// wait for the retrace to begin and end, copy the picture to video memory,
-// and read the keyboard port once. The byte 0x01 (Esc pressed) takes the
-// exit path: interrupts on, text mode, the exit message, terminate.
+// music player, the palette. Then one frame per display refresh: compose
+// the FrameBuffer, advance the music, wait for the retrace to begin and
+// end, copy the picture to video memory, and read the keyboard port once.
+// The byte 0x01 (Esc pressed) takes the exit path: the music stopped,
+// interrupts on, text mode, the exit message, terminate.
 #include "frame/intro.h"
 
 #include "assets/assets.h"
 #include "effects/checkerBoard.h"
 #include "effects/sineTable.h"
+#include "music/playerClock.h"
+#include "music/playerState.h"
 #include "platform/pc.h"
 #include "platform/ports.h"
 
@@ -42,16 +45,21 @@ void composeFrame(u8* target) {
     drawCheckerBoard(target);
 }
 
-void resetShowState() { resetCheckerBoard(); }
+void resetShowState() {
+    resetCheckerBoard();
+    resetPlayerVariables();
+}
 
 void introMain() {
     pc::disableInterrupts();
     buildSineTable();
     pc::biosSetVideoMode(vga::graphicsMode);
+    musicStart();
     uploadPalette();
 
     for (;;) {
         composeFrame(frameBuffer);
+        FrameDivider();
         waitForRetrace();
         pc::copyToVideoMemory(frameBuffer, presentDwords);
         if (pc::inPort(keyboard::dataPort) == keyboard::escMakeCode) {
@@ -59,6 +67,7 @@ void introMain() {
         }
     }
 
+    musicStop();
     pc::enableInterrupts();
     pc::biosSetVideoMode(vga::textMode);
     pc::dosPrint(assets::exitMessage);

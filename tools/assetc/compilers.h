@@ -14,5 +14,6 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes compilePalette(const SourceFile& source);
 Bytes compileSpeedList(const SourceFile& source);
 Bytes compileExitMessage(const SourceFile& source);
+Bytes compileSong(const SourceFile& source);
 
 } // namespace assetc

@@ -29,6 +29,7 @@ constexpr AssetKind assetKinds[] = {
     {"palette.txt", "palette", "u8", "palette.bin", assetc::compilePalette},
     {"speedlist.txt", "speedList", "u8", "speedlist.bin", assetc::compileSpeedList},
     {"exitmessage.txt", "exitMessage", "char", "exitmessage.bin", assetc::compileExitMessage},
+    {"song.txt", "song", "u8", "song.amd", assetc::compileSong},
 };
 
 constexpr const char* usage =
