@@ -1,6 +1,7 @@
 // intro-record: the headless recorder. Runs the show's own frame loop on the
 // emulated PC with a virtual clock that never waits, and writes what the
-// options ask for: frames as PNGs, the stored data.
+// options ask for: frames as PNGs, the OPL2 register writes as VGM, the
+// stored data.
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,11 +16,25 @@
 #include "host/pc/emulatedPc.h"
 #include "host/recorder/indexedPng.h"
 #include "host/recorder/recorderOptions.h"
+#include "host/vgm/vgmWriter.h"
 
 namespace {
 
 constexpr int usageError = 2;
 constexpr int outputError = 1;
+
+// The VGM samples of one 70 Hz frame.
+constexpr std::uint32_t samplesPerFrame = vgmSampleRate / virtualTime::framesPerSecond;
+
+bool writeBytes(const std::filesystem::path& path, const std::uint8_t* bytes, std::size_t size) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+    if (!out) {
+        std::fprintf(stderr, "intro-record: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
 
 bool makeDirectory(const std::filesystem::path& dir) {
     std::error_code error;
@@ -38,11 +53,7 @@ bool dumpAssets(const std::filesystem::path& dir) {
     }
     for (std::uint32_t i = 0; i < assets::storedAssetCount; ++i) {
         const assets::StoredAsset& asset = assets::storedAssets[i];
-        const std::filesystem::path path = dir / asset.fileName;
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(asset.bytes), asset.size);
-        if (!out) {
-            std::fprintf(stderr, "intro-record: cannot write %s\n", path.c_str());
+        if (!writeBytes(dir / asset.fileName, asset.bytes, asset.size)) {
             return false;
         }
     }
@@ -125,6 +136,17 @@ int main(int argc, char** argv) {
 
     resetEmulatedPc();
     EmulatedPc& machine = emulatedPc();
+    machine.oplPresent = !options->noOpl;
+    VgmWriter vgm;
+    // Frame k's writes (the start-up's with frame 1's) go at its first sample.
+    auto takeOplWrites = [&](std::uint32_t sample) {
+        if (options->vgmFile) {
+            for (const StampedOplWrite& w : machine.opl.writes()) {
+                vgm.write(sample, w.reg, w.value);
+            }
+        }
+        machine.opl.clearWrites();
+    };
     const Progress progress(!options->quiet, options->frames);
     std::uint32_t frame = 0;
     bool writeFailed = false;
@@ -143,8 +165,7 @@ int main(int argc, char** argv) {
             std::fprintf(hashes, "%06u %016llx\n", frame,
                          static_cast<unsigned long long>(frameHash(machine.vga)));
         }
-        // The recorder keeps no sound yet; drop the frame's OPL2 writes.
-        machine.opl.clearWrites();
+        takeOplWrites(samplesPerFrame * (frame - 1));
         if (frame == options->frames || writeFailed) {
             machine.keyboard.press(keyboard::escMakeCode);
         }
@@ -152,6 +173,13 @@ int main(int argc, char** argv) {
     };
 
     introMain();
+    takeOplWrites(samplesPerFrame * frame);
+    if (options->vgmFile) {
+        const std::vector<std::uint8_t> file = vgm.finish(samplesPerFrame * frame);
+        if (!writeBytes(*options->vgmFile, file.data(), file.size())) {
+            return outputError;
+        }
+    }
 
     if (hashes != nullptr && std::fclose(hashes) != 0) {
         std::fprintf(stderr, "intro-record: cannot write %s\n",

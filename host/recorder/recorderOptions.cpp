@@ -15,6 +15,10 @@ const char* const recorderUsage =
     "  --dump-assets DIR   write the show's stored data, one file each\n"
     "  --frame-hashes FILE one line per frame: its number and a 64-bit hash of\n"
     "                      video memory and the DAC (the golden test's form)\n"
+    "  --vgm FILE          every OPL2 register write of the run as a VGM file:\n"
+    "                      the start-up's first, then frame k's at sample\n"
+    "                      630 x (k - 1) of 44100 Hz, the exit's after the last\n"
+    "  --no-opl            run without an OPL2 card: the show is silent\n"
     "  --quiet             no progress on standard error\n"
     "  --help              this text\n";
 
@@ -40,8 +44,13 @@ std::optional<RecorderOptions> parseRecorderOptions(const std::vector<std::strin
             options.quiet = true;
             continue;
         }
+        if (arg == "--no-opl") {
+            options.noOpl = true;
+            continue;
+        }
         const bool takesValue = arg == "--frames" || arg == "--png" || arg == "--png-frames" ||
-                                arg == "--dump-assets" || arg == "--frame-hashes";
+                                arg == "--dump-assets" || arg == "--frame-hashes" ||
+                                arg == "--vgm";
         if (!takesValue) {
             error = "unknown option " + arg;
             return std::nullopt;
@@ -68,6 +77,8 @@ std::optional<RecorderOptions> parseRecorderOptions(const std::vector<std::strin
             }
         } else if (arg == "--frame-hashes") {
             options.frameHashesFile = value;
+        } else if (arg == "--vgm") {
+            options.vgmFile = value;
         } else {
             options.dumpAssetsDir = value;
         }
