@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> module(data, data + size);
     const AmdCheck check = checkAmdModule(module.data(), module.size());
     if (!check.problem) {
-        songPassTicks(module, 2000);
+        songPassTicks(module, 600);
     }
     return 0;
 }

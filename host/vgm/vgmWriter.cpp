@@ -1,5 +1,6 @@
 #include "host/vgm/vgmWriter.h"
 
+
 namespace {
 
 constexpr std::uint8_t writeYm3812 = 0x5A;
@@ -9,7 +10,8 @@ constexpr std::uint8_t endOfData = 0x66;
 constexpr std::uint32_t longestWait = 0xFFFF;
 constexpr std::uint32_t longestShortWait = 16;
 
-constexpr std::uint32_t headerBytes = 0x80;
+constexpr std::uint32_t identField = 0x00;
+constexpr std::uint32_t ident = 0x206D6756; // "Vgm "
 constexpr std::uint32_t versionField = 0x08;
 constexpr std::uint32_t version = 0x151; // the first with the YM3812 clock field
 constexpr std::uint32_t endOffsetField = 0x04;
@@ -52,16 +54,12 @@ void VgmWriter::write(std::uint32_t sample, std::uint8_t reg, std::uint8_t value
 std::vector<std::uint8_t> VgmWriter::finish(std::uint32_t endSample) {
     waitUntil(endSample);
     data_.push_back(endOfData);
-    std::vector<std::uint8_t> file(headerBytes, 0);
-    file[0] = 'V';
-    file[1] = 'g';
-    file[2] = 'm';
-    file[3] = ' ';
-    file.insert(file.end(), data_.begin(), data_.end());
-    putU32(file, endOffsetField, static_cast<std::uint32_t>(file.size()) - endOffsetField);
-    putU32(file, versionField, version);
-    putU32(file, totalSamplesField, sample_);
-    putU32(file, dataOffsetField, headerBytes - dataOffsetField);
-    putU32(file, ym3812ClockField, ym3812Clock);
-    return file;
+    const auto size = static_cast<std::uint32_t>(data_.size());
+    putU32(data_, identField, ident);
+    putU32(data_, endOffsetField, size - endOffsetField);
+    putU32(data_, versionField, version);
+    putU32(data_, totalSamplesField, sample_);
+    putU32(data_, dataOffsetField, headerBytes - dataOffsetField);
+    putU32(data_, ym3812ClockField, ym3812Clock);
+    return data_;
 }

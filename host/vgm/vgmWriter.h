@@ -21,12 +21,14 @@ public:
     // write given an earlier sample than the last is placed with it).
     void write(std::uint32_t sample, std::uint8_t reg, std::uint8_t value);
 
-    // Waits up to endSample, ends the data and gives the whole file.
+    // Waits up to endSample, ends the data and gives the whole file; the
+    // writer is spent then.
     std::vector<std::uint8_t> finish(std::uint32_t endSample);
 
 private:
     void waitUntil(std::uint32_t sample);
 
-    std::vector<std::uint8_t> data_;
+    static constexpr std::size_t headerBytes = 0x80; // the data follows the header
+    std::vector<std::uint8_t> data_ = std::vector<std::uint8_t>(headerBytes, 0);
     std::uint32_t sample_ = 0;
 };

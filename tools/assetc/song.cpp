@@ -270,12 +270,14 @@ Bytes compileSong(const SourceFile& source) {
     std::copy(std::begin(signature), std::end(signature), image.begin() + signatureOffset);
     image[versionOffset] = version;
 
-    std::map<Bytes, std::uint32_t> trackNumberOf;
-    std::vector<const Bytes*> tracks;
+    // Packed rows as text keys: one record per distinct track.
+    std::map<std::string, std::uint32_t> trackNumberOf;
+    std::vector<const std::string*> tracks;
     for (std::size_t p = 0; p < song.patterns.size(); ++p) {
         for (std::size_t c = 0; c < channels; ++c) {
+            const Bytes rows = packTrack(song.patterns[p], c);
             const auto [it, fresh] = trackNumberOf.try_emplace(
-                packTrack(song.patterns[p], c), static_cast<std::uint32_t>(tracks.size()));
+                std::string(rows.begin(), rows.end()), static_cast<std::uint32_t>(tracks.size()));
             if (fresh) {
                 tracks.push_back(&it->first);
             }
