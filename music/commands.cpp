@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr u8 maxVolume = 63;
 constexpr u8 depthRegister = 0xBD;
 constexpr u8 amDepthBit = 0x80;
 constexpr u8 vibratoDepthBit = 0x40;
@@ -149,7 +148,7 @@ void vibratoDepth(const u8*, PlayerState&, u8, u8 param) { setDepthBit(vibratoDe
 void volumeUp(const u8* module, PlayerState& state, u8 channel, u8 param) {
     ChannelState& ch = state.channels[channel];
     const u16 v = static_cast<u16>(ch.volume + units(param));
-    ch.volume = static_cast<u8>(v > maxVolume ? maxVolume : v);
+    ch.volume = static_cast<u8>(v > fullVolume ? fullVolume : v);
     refreshVolume(module, state, channel);
 }
 

@@ -31,7 +31,6 @@ constexpr u8 levelMask = 0x3F;
 constexpr u8 keyScaleMask = 0xC0;
 constexpr u8 connectionBit = 0x01;
 constexpr u8 maxOctave = 7;
-constexpr u8 maxVolume = 63;
 constexpr u16 fnumBase = 342;
 
 constexpr u16 fnumTable[amdLayout::notesPerOctave] = {343, 363, 385, 408, 432, 458,
@@ -40,7 +39,7 @@ constexpr u16 fnumTable[amdLayout::notesPerOctave] = {343, 363, 385, 408, 432, 4
 constexpr u8 operatorOffsets[amdLayout::channels] = {0x20, 0x21, 0x22, 0x28, 0x29,
                                                       0x2A, 0x30, 0x31, 0x32};
 
-constexpr u8 volumeCurve[maxVolume + 1] = {
+constexpr u8 volumeCurve[fullVolume + 1] = {
     0,  3,  5,  8,  10, 13, 15, 17, 18, 20, 22, 23, 25, 26, 28, 29,
     30, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 43, 44, 45,
     46, 47, 47, 48, 49, 49, 50, 51, 51, 52, 53, 53, 54, 54, 55, 56,
@@ -74,7 +73,7 @@ u8 withKeyScale(u8 level, u8 stored) {
 }
 
 // The decimal digit k of a levels command as a total level: 63 - 7 k.
-u8 digitLevel(u8 digit) { return static_cast<u8>((7 * digit) ^ 63); }
+u8 digitLevel(u8 digit) { return static_cast<u8>((7 * digit) ^ silentLevel); }
 
 constexpr u8 levelsCommand = 3;
 
@@ -164,11 +163,11 @@ void refreshVolume(const u8* module, PlayerState& state, u8 channel) {
     const u8* d = instrumentData(module, ch.instrument);
     const u8 m = operatorOffsets[channel];
     // A volume above 63 sounds as full volume.
-    const u8 volume = ch.volume > maxVolume ? maxVolume : ch.volume;
-    const u8 attenuation = static_cast<u8>(maxVolume - volumeCurve[volume]);
+    const u8 volume = ch.volume > fullVolume ? fullVolume : ch.volume;
+    const u8 attenuation = static_cast<u8>(silentLevel - volumeCurve[volume]);
     auto scaled = [attenuation](u8 base) {
         const u16 t = static_cast<u16>(attenuation + (base & levelMask));
-        return static_cast<u8>(t > maxVolume ? maxVolume : t);
+        return static_cast<u8>(t > silentLevel ? silentLevel : t);
     };
     OplWriter(static_cast<u8>(m + levelGroup + carrierDelta),
               withKeyScale(scaled(state.carrierLevel[channel]), d[carrierLevel]));

@@ -11,6 +11,9 @@ inline constexpr i16 pitchFloor = 0;
 inline constexpr i16 pitchCeiling = 2713;
 inline constexpr u16 pitchStepsPerOctave = 344;
 
+// Channel volumes run 0..63; an event that gives an instrument sets 63.
+inline constexpr u8 fullVolume = 63;
+
 // One register write: the index, six status reads, the value, twenty-two
 // status reads (the chip's settling times, met by busy reads).
 void OplWriter(u8 reg, u8 value);

@@ -45,7 +45,7 @@ void channelStep(const u8* module, PlayerState& state, u8 c) {
 
     if (ev.instrument != 0) {
         ch.instrument = ev.instrument;
-        ch.volume = 63;
+        ch.volume = fullVolume;
     }
     const bool startsNote = ev.note != 0 && ev.command != portamentoCommand;
     if (startsNote) {
