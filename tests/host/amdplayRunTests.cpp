@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 
@@ -45,8 +46,9 @@ TEST(AmdplayRun, ABrokenModuleGetsOneLineAndStatusTwo) {
     const fs::path cut = fs::temp_directory_path() / "amdplay-test-cut.amd";
     {
         std::ifstream in(song, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() - 1);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        std::ofstream(cut, std::ios::binary) << bytes.str().substr(0, bytes.str().size() - 1);
     }
     const Result r = runAmdplay("--check " + cut.string());
     EXPECT_EQ(r.status, 2);

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 #include "host/modplayer/amdCheck.h"
 #include "host/modplayer/amdplayOptions.h"
@@ -92,7 +92,10 @@ TEST(FuzzCorpus, EveryFileIsAnsweredAndAcceptedOnesPlay) {
     int files = 0, accepted = 0;
     for (const auto& entry : std::filesystem::directory_iterator(INTRO_FUZZ_CORPUS)) {
         std::ifstream in(entry.path(), std::ios::binary);
-        const Bytes m((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ostringstream text;
+        text << in.rdbuf();
+        const std::string bytes = text.str();
+        const Bytes m(bytes.begin(), bytes.end());
         const AmdCheck c = checkAmdModule(m.data(), m.size());
         ++files;
         if (!c.problem) {
