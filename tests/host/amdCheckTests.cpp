@@ -11,20 +11,20 @@ namespace {
 using namespace musicTest;
 
 // Two patterns, three tracks; order 0 plays pattern 1.
-ModuleSpec goodSpec() {
-    ModuleSpec spec;
-    spec.orders = {1, 0};
-    spec.patterns = {{0, 0, 0, 0, 0, 0, 0, 0, 0}, {4, 0, 0, 0, 0, 0, 0, 0, 575}};
-    spec.tracks = {{0, {0xC0}},
+ModulePlan goodPlan() {
+    ModulePlan plan;
+    plan.orders = {1, 0};
+    plan.patterns = {{0, 0, 0, 0, 0, 0, 0, 0, 0}, {4, 0, 0, 0, 0, 0, 0, 0, 575}};
+    plan.tracks = {{0, {0xC0}},
                    {4, packRows({{0, {1, 4, 26, 9, 37}}, {63, {12, 7, 1, 3, 5}}})},
                    {575, {0xBC, 0x8A}}};
-    return spec;
+    return plan;
 }
 
 AmdCheck check(const Bytes& m) { return checkAmdModule(m.data(), m.size()); }
 
 TEST(AmdCheck, AGoodModuleIsSummarised) {
-    Bytes m = buildModule(goodSpec());
+    Bytes m = buildModule(goodPlan());
     const char title[] = "Test tune";
     std::copy(title, title + 9, m.begin());
     const AmdCheck c = check(m);
@@ -43,7 +43,7 @@ TEST(AmdCheck, TheEmbeddedSongPasses) {
 }
 
 TEST(AmdCheck, EveryTruncationIsRefusedAtTheFilesEnd) {
-    const Bytes m = buildModule(goodSpec());
+    const Bytes m = buildModule(goodPlan());
     for (std::size_t size = 0; size < m.size(); ++size) {
         const Bytes cut(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(size));
         const AmdCheck c = check(cut);
@@ -54,11 +54,11 @@ TEST(AmdCheck, EveryTruncationIsRefusedAtTheFilesEnd) {
 }
 
 TEST(AmdCheck, EachBrokenLimitHasItsOwnMessageAndOffset) {
-    using SpecChange = void (*)(ModuleSpec&);
+    using PlanChange = void (*)(ModulePlan&);
     using ByteChange = void (*)(Bytes&);
     struct Case {
         const char* what;
-        SpecChange spec;  // applied before the module is built
+        PlanChange plan;  // applied before the module is built
         ByteChange bytes; // applied to the built module
         std::uint32_t offset;
         const char* message;
@@ -71,24 +71,24 @@ TEST(AmdCheck, EachBrokenLimitHasItsOwnMessageAndOffset) {
         {"last pattern 255", nullptr, [](Bytes& m) { m[0x3A5] = 255; }, 0x3A5, "more than 254"},
         {"order past the last pattern", nullptr, [](Bytes& m) { m[0x3A7] = 2; }, 0x3A7,
          "past the last pattern 1"},
-        {"track number 576 in a played pattern", [](ModuleSpec& s) { s.patterns[1][8] = 576; },
+        {"track number 576 in a played pattern", [](ModulePlan& s) { s.patterns[1][8] = 576; },
          nullptr, pattern1 + 16, "track 576, more than 575"},
-        {"a played track without a record", [](ModuleSpec& s) { s.patterns[1][3] = 9; }, nullptr,
+        {"a played track without a record", [](ModulePlan& s) { s.patterns[1][3] = 9; }, nullptr,
          pattern1 + 6, "track 9, which no track record carries"},
-        {"track count 0", [](ModuleSpec& s) { s.tracks.clear(); }, nullptr, 0x430 + 36,
+        {"track count 0", [](ModulePlan& s) { s.tracks.clear(); }, nullptr, 0x430 + 36,
          "track count is 0"},
-        {"track record number 600", [](ModuleSpec& s) { s.tracks[0].number = 600; }, nullptr,
+        {"track record number 600", [](ModulePlan& s) { s.tracks[0].number = 600; }, nullptr,
          tracksAt, "number 600, more than 575"},
-        {"run byte 0x80", [](ModuleSpec& s) { s.tracks[0].rows = {0xA0, 0x80, 0xA0}; }, nullptr,
+        {"run byte 0x80", [](ModulePlan& s) { s.tracks[0].rows = {0xA0, 0x80, 0xA0}; }, nullptr,
          tracksAt + 3, "run byte 0x80"},
         {"instrument 27",
-         [](ModuleSpec& s) {
+         [](ModulePlan& s) {
              s.tracks[0].rows = eventBytes({1, 4, 27});
              s.tracks[0].rows.push_back(0xBF);
          },
          nullptr, tracksAt + 3, "instrument 27, more than 26"},
         {"note 13",
-         [](ModuleSpec& s) {
+         [](ModulePlan& s) {
              s.tracks[0].rows = eventBytes({13, 4, 1});
              s.tracks[0].rows.push_back(0xBF);
          },
@@ -96,11 +96,11 @@ TEST(AmdCheck, EachBrokenLimitHasItsOwnMessageAndOffset) {
         {"module over 64 KiB", nullptr, [](Bytes& m) { m.resize(65537); }, 65536, "at most 65536"},
     };
     for (const Case& c : cases) {
-        ModuleSpec spec = goodSpec();
-        if (c.spec != nullptr) {
-            c.spec(spec);
+        ModulePlan plan = goodPlan();
+        if (c.plan != nullptr) {
+            c.plan(plan);
         }
-        Bytes m = buildModule(spec);
+        Bytes m = buildModule(plan);
         if (c.bytes != nullptr) {
             c.bytes(m);
         }

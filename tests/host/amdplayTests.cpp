@@ -51,10 +51,10 @@ Bytes everyTickSong() {
     for (int r = 0; r < 64; ++r) {
         rows[r] = {1, 4, 1};
     }
-    ModuleSpec spec;
-    spec.patterns = {{1, 0, 0, 0, 0, 0, 0, 0, 2}};
-    spec.tracks = {{0, {0xC0}}, {1, packRows(rows)}, {2, packRows({{0, {0, 0, 0, 7, 1}}, {1, {0, 0, 0, 7, 47}}})}};
-    return buildModule(spec);
+    ModulePlan plan;
+    plan.patterns = {{1, 0, 0, 0, 0, 0, 0, 0, 2}};
+    plan.tracks = {{0, {0xC0}}, {1, packRows(rows)}, {2, packRows({{0, {0, 0, 0, 7, 1}}, {1, {0, 0, 0, 7, 47}}})}};
+    return buildModule(plan);
 }
 
 std::vector<ClockUnits> gaps(const std::vector<ClockUnits>& times) {

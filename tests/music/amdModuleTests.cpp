@@ -24,19 +24,19 @@ TEST(AmdModule, EventBytesDecodeIntoTheirFields) {
 }
 
 TEST(AmdModule, TrackIndexFindsEachRecordsFirstRowByte) {
-    ModuleSpec spec;
+    ModulePlan plan;
     const Bytes event = eventBytes({10, 4, 5, 0, 37});
     Bytes oneRowThenEvent = {0x81};
     oneRowThenEvent.insert(oneRowThenEvent.end(), event.begin(), event.end());
     oneRowThenEvent.push_back(0x80 | 62);
-    spec.tracks = {
+    plan.tracks = {
         {0, {0xC0}},             // one byte covers all 64 rows; number 0 is a track like any
         {3, oneRowThenEvent},    // 0x81 is one row, then an event
         {5, {0x80 | 60, 0x8A}},  // the last run passes row 63; the next record follows it
         {7, {0xC0}},
         {7, {0xC0}},             // the later record of a number is the one played
     };
-    const Bytes m = buildModule(spec);
+    const Bytes m = buildModule(plan);
     PlayerState state{};
     buildTrackIndex(m.data(), state);
     const int first = 0x430 + 18 + 2 + 2;

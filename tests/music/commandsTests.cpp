@@ -14,11 +14,11 @@ struct EffectRig : PlayerRig {
         init();
         tick(5); // up to the first row tick
     }
-    static ModuleSpec song(const std::map<int, Event>& rows, int speed) {
-        ModuleSpec spec;
-        spec.patterns = {{1, 0, 0, 0, 0, 0, 0, 0, 2}};
-        spec.tracks = {{0, {0xC0}}, {1, packRows(rows)}, {2, packRows({{0, {0, 0, 0, 7, speed}}})}};
-        return spec;
+    static ModulePlan song(const std::map<int, Event>& rows, int speed) {
+        ModulePlan plan;
+        plan.patterns = {{1, 0, 0, 0, 0, 0, 0, 0, 2}};
+        plan.tracks = {{0, {0xC0}}, {1, packRows(rows)}, {2, packRows({{0, {0, 0, 0, 7, speed}}})}};
+        return plan;
     }
     // Pitches channel 0 receives over the next n ticks.
     std::vector<int> pitchesOver(int n) {

@@ -42,11 +42,11 @@ std::vector<int> timerBytes(const std::vector<MachineEvent>& trace, std::size_t 
 }
 
 // Channel 0 alone plays `rows`.
-ModuleSpec channelZeroSong(const std::map<int, Event>& rows) {
-    ModuleSpec spec;
-    spec.patterns = {{1, 0, 0, 0, 0, 0, 0, 0, 0}};
-    spec.tracks = {{0, {0xC0}}, {1, packRows(rows)}};
-    return spec;
+ModulePlan channelZeroSong(const std::map<int, Event>& rows) {
+    ModulePlan plan;
+    plan.patterns = {{1, 0, 0, 0, 0, 0, 0, 0, 0}};
+    plan.tracks = {{0, {0xC0}}, {1, packRows(rows)}};
+    return plan;
 }
 
 TEST(PlayerClock, FrameDividerTicksOnTwoCallsOfThree) {
@@ -75,8 +75,8 @@ TEST(PlayerClock, InitClearsTheStateAndKeepsThePlayerVariables) {
 }
 
 TEST(PlayerClock, WithoutAnOplTicksChangeNothing) {
-    ModuleSpec spec = channelZeroSong({{0, {1, 4, 1, 1, 5}}, {1, {0, 0, 0, 7, 1}}});
-    PlayerRig rig(spec, false);
+    ModulePlan plan = channelZeroSong({{0, {1, 4, 1, 1, 5}}, {1, {0, 0, 0, 7, 1}}});
+    PlayerRig rig(plan, false);
     rig.init();
     const PlayerState afterInit = rig.state;
     const std::size_t start = rig.mark();

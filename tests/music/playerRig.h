@@ -60,23 +60,23 @@ struct Track {
     Bytes rows;
 };
 
-struct ModuleSpec {
+struct ModulePlan {
     std::vector<int> orders = {0};
     std::vector<std::array<int, 9>> patterns = {{0, 0, 0, 0, 0, 0, 0, 0, 0}};
     std::vector<Track> tracks = {{0, {0xC0}}};
     std::map<int, Instrument> instruments = {{1, testInstrument(true)}, {2, testInstrument(false)}};
 };
 
-inline Bytes buildModule(const ModuleSpec& spec) {
+inline Bytes buildModule(const ModulePlan& plan) {
     using namespace amdLayout;
-    Bytes m(trackCountOffset(static_cast<std::uint32_t>(spec.patterns.size())), 0);
-    for (const auto& [k, data] : spec.instruments) {
+    Bytes m(trackCountOffset(static_cast<std::uint32_t>(plan.patterns.size())), 0);
+    for (const auto& [k, data] : plan.instruments) {
         std::copy(data.begin(), data.end(), m.begin() + instrumentDataOffset(static_cast<u8>(k)));
     }
-    m[songLengthOffset] = static_cast<std::uint8_t>(spec.orders.size());
-    m[lastPatternOffset] = static_cast<std::uint8_t>(spec.patterns.size() - 1);
-    for (std::size_t i = 0; i < spec.orders.size(); ++i) {
-        m[ordersOffset + i] = static_cast<std::uint8_t>(spec.orders[i]);
+    m[songLengthOffset] = static_cast<std::uint8_t>(plan.orders.size());
+    m[lastPatternOffset] = static_cast<std::uint8_t>(plan.patterns.size() - 1);
+    for (std::size_t i = 0; i < plan.orders.size(); ++i) {
+        m[ordersOffset + i] = static_cast<std::uint8_t>(plan.orders[i]);
     }
     std::copy(std::begin(signature), std::end(signature), m.begin() + signatureOffset);
     m[versionOffset] = version;
@@ -84,14 +84,14 @@ inline Bytes buildModule(const ModuleSpec& spec) {
         m[at] = static_cast<std::uint8_t>(v & 0xFF);
         m[at + 1] = static_cast<std::uint8_t>(v >> 8);
     };
-    for (std::size_t p = 0; p < spec.patterns.size(); ++p) {
+    for (std::size_t p = 0; p < plan.patterns.size(); ++p) {
         for (std::size_t c = 0; c < 9; ++c) {
-            putU16(patternTableOffset + p * patternBytes + 2 * c, spec.patterns[p][c]);
+            putU16(patternTableOffset + p * patternBytes + 2 * c, plan.patterns[p][c]);
         }
     }
     m.resize(m.size() + 2);
-    putU16(m.size() - 2, static_cast<int>(spec.tracks.size()));
-    for (const Track& t : spec.tracks) {
+    putU16(m.size() - 2, static_cast<int>(plan.tracks.size()));
+    for (const Track& t : plan.tracks) {
         m.resize(m.size() + 2);
         putU16(m.size() - 2, t.number);
         m.insert(m.end(), t.rows.begin(), t.rows.end());
@@ -170,8 +170,8 @@ struct PlayerRig {
     Bytes module;
     PlayerState state{};
 
-    explicit PlayerRig(const ModuleSpec& spec = {}, bool oplPresent = true)
-        : module(buildModule(spec)) {
+    explicit PlayerRig(const ModulePlan& plan = {}, bool oplPresent = true)
+        : module(buildModule(plan)) {
         resetEmulatedPc();
         resetPlayerVariables();
         emulatedPc().oplPresent = oplPresent;

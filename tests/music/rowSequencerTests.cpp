@@ -9,11 +9,11 @@ namespace musicTest {
 namespace {
 
 // One pattern whose channel 0 plays `rows` and channel 8 sets the speed on row 0.
-ModuleSpec oneChannelSong(const std::map<int, Event>& rows, int speed) {
-    ModuleSpec spec;
-    spec.patterns = {{1, 0, 0, 0, 0, 0, 0, 0, 2}};
-    spec.tracks = {{0, {0xC0}}, {1, packRows(rows)}, {2, packRows({{0, {0, 0, 0, 7, speed}}})}};
-    return spec;
+ModulePlan oneChannelSong(const std::map<int, Event>& rows, int speed) {
+    ModulePlan plan;
+    plan.patterns = {{1, 0, 0, 0, 0, 0, 0, 0, 2}};
+    plan.tracks = {{0, {0xC0}}, {1, packRows(rows)}, {2, packRows({{0, {0, 0, 0, 7, speed}}})}};
+    return plan;
 }
 
 TEST(RowSequencer, TheFirstRowSoundsOnTheSixthTick) {
@@ -84,14 +84,14 @@ TEST(RowSequencer, AnEventOfZerosKeepsTheSoundAndRefreshesTheVolume) {
 }
 
 TEST(RowSequencer, RowSixtyThreeLeadsToTheNextOrderAndTheLastOrderBackToTheFirst) {
-    ModuleSpec spec;
-    spec.orders = {0, 1};
-    spec.patterns = {{1, 0, 0, 0, 0, 0, 0, 0, 3}, {2, 0, 0, 0, 0, 0, 0, 0, 3}};
-    spec.tracks = {{0, {0xC0}},
+    ModulePlan plan;
+    plan.orders = {0, 1};
+    plan.patterns = {{1, 0, 0, 0, 0, 0, 0, 0, 3}, {2, 0, 0, 0, 0, 0, 0, 0, 3}};
+    plan.tracks = {{0, {0xC0}},
                    {1, packRows({{0, {1, 4, 1}}})},
                    {2, packRows({{0, {5, 4, 1}}})},
                    {3, packRows({{0, {0, 0, 0, 7, 1}}})}};
-    PlayerRig rig(spec);
+    PlayerRig rig(plan);
     rig.init();
     rig.tick(6);
     const std::size_t start = rig.mark();
@@ -107,17 +107,17 @@ TEST(RowSequencer, RowSixtyThreeLeadsToTheNextOrderAndTheLastOrderBackToTheFirst
 
 // Order 0 plays jump commands on row 0 (channels 2 and 5); orders 1..3
 // play pattern 1, whose channel 0 begins with a run of 3, then an event.
-ModuleSpec jumpSong(Event onChannel2, Event onChannel5, int songLength = 4) {
-    ModuleSpec spec;
-    spec.orders.assign(static_cast<std::size_t>(songLength), 1);
-    spec.orders[0] = 0;
-    spec.patterns = {{0, 0, 2, 0, 0, 3, 0, 0, 0}, {1, 4, 0, 0, 0, 0, 0, 0, 0}};
-    spec.tracks = {{0, {0xC0}},
+ModulePlan jumpSong(Event onChannel2, Event onChannel5, int songLength = 4) {
+    ModulePlan plan;
+    plan.orders.assign(static_cast<std::size_t>(songLength), 1);
+    plan.orders[0] = 0;
+    plan.patterns = {{0, 0, 2, 0, 0, 3, 0, 0, 0}, {1, 4, 0, 0, 0, 0, 0, 0, 0}};
+    plan.tracks = {{0, {0xC0}},
                    {1, packRows({{3, {1, 4, 1}}})},
                    {2, packRows({{0, onChannel2}})},
                    {3, packRows({{0, onChannel5}})},
                    {4, packRows({{0, {10, 3, 1, 0, 37}}, {16, {10, 3, 1, 0, 37}}})}};
-    return spec;
+    return plan;
 }
 
 TEST(RowSequencer, TheLastJumpRequestOfARowDecidesOrderAndRow) {
@@ -163,9 +163,9 @@ TEST(RowSequencer, AJumpToAnyRowButZeroStopsTheRowsPerTickEffects) {
         bool arpeggioGoesOn;
     };
     for (const Case c : {Case{16, false}, Case{0, true}}) {
-        ModuleSpec spec = jumpSong({0, 0, 0, 6, c.breakRow}, {});
-        spec.patterns[0][1] = 4;
-        PlayerRig rig(spec);
+        ModulePlan plan = jumpSong({0, 0, 0, 6, c.breakRow}, {});
+        plan.patterns[0][1] = 4;
+        PlayerRig rig(plan);
         rig.init();
         rig.tick(6);
         const std::size_t start = rig.mark();
