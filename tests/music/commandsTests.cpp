@@ -1,11 +1,13 @@
 // The effect commands, heard as the pitches and levels the OPL2 receives.
 #include <gtest/gtest.h>
 
-#include "music/oplVoice.h"
 #include "tests/music/playerRig.h"
 
 namespace musicTest {
 namespace {
+
+// Pitches on the linear scale: note 10 of octave 3 is 1267, notes 1 and 5
+// of octave 4 are 1377 and 1466, note 10 of octave 7 is 2643, the top 2713.
 
 // Channel 0 plays `rows`; channel 8 sets the speed on row 0.
 struct EffectRig : PlayerRig {
@@ -28,22 +30,20 @@ struct EffectRig : PlayerRig {
     }
 };
 
-int P(int note, int octave) { return LinearPitch(static_cast<u8>(note), static_cast<u8>(octave)); }
-
 TEST(Commands, ArpeggioStepsThroughTheChordAndRestartsOnTheNextRow) {
     EffectRig rig({{0, {10, 3, 1, 0, 37}}, {1, {0, 0, 0, 0, 37}}}, 6);
-    EXPECT_EQ(rig.pitchesOver(6), (std::vector<int>{P(10, 3), P(10, 3), P(1, 4), P(5, 4), P(10, 3),
-                                                    P(1, 4)}));
+    EXPECT_EQ(rig.pitchesOver(6), (std::vector<int>{1267, 1267, 1377, 1466, 1267,
+                                                    1377}));
     // The next row's row tick writes nothing; its passes start from the note again.
-    EXPECT_EQ(rig.pitchesOver(3), (std::vector<int>{P(10, 3), P(1, 4)}));
+    EXPECT_EQ(rig.pitchesOver(3), (std::vector<int>{1267, 1377}));
 }
 
 TEST(Commands, ArpeggioAboveTheTopOctavePlaysTheTopNoteAndParamZeroPlaysNothing) {
     // Note 10 of octave 7 raised by 3 and by 7 semitones would need octave 8.
     EffectRig top({{0, {10, 7, 1, 0, 37}}}, 6);
-    EXPECT_EQ(top.pitchesOver(4), (std::vector<int>{P(10, 7), P(10, 7), 2713, 2713}));
+    EXPECT_EQ(top.pitchesOver(4), (std::vector<int>{2643, 2643, 2713, 2713}));
     EffectRig none({{0, {12, 7, 1, 0, 0}}}, 6);
-    EXPECT_EQ(none.pitchesOver(6), (std::vector<int>{P(12, 7)}));
+    EXPECT_EQ(none.pitchesOver(6), (std::vector<int>{2713}));
 }
 
 TEST(Commands, SlidesStopAtTheEndsOfTheScale) {
@@ -62,7 +62,7 @@ TEST(Commands, SlidesStopAtTheEndsOfTheScale) {
 
 TEST(Commands, ASlideOnANewNoteIsOverwrittenByTheNoteButKeepsItsStep) {
     EffectRig rig({{0, {1, 4, 1, 1, 10}}}, 6);
-    EXPECT_EQ(rig.pitchesOver(2), (std::vector<int>{P(1, 4) + 10, P(1, 4), P(1, 4) + 20}));
+    EXPECT_EQ(rig.pitchesOver(2), (std::vector<int>{1377 + 10, 1377, 1377 + 20}));
 }
 
 TEST(Commands, TonePortamentoGlidesToItsTargetAndStays) {

@@ -2,11 +2,12 @@
 // traffic and the track cursors show them.
 #include <gtest/gtest.h>
 
-#include "music/oplVoice.h"
 #include "tests/music/playerRig.h"
 
 namespace musicTest {
 namespace {
+
+// Notes 1 and 5 of octave 4 sound at pitches 1377 and 1466.
 
 // One pattern whose channel 0 plays `rows` and channel 8 sets the speed on row 0.
 ModulePlan oneChannelSong(const std::map<int, Event>& rows, int speed) {
@@ -46,7 +47,7 @@ TEST(RowSequencer, PerTickEffectsRunOnlyBetweenRowTicks) {
         rig.tick(c.ticks);
         std::vector<int> expected;
         for (int o : c.offsets) {
-            expected.push_back(LinearPitch(1, 4) + o);
+            expected.push_back(1377 + o);
         }
         EXPECT_EQ(pitchesWritten(rig.writesSince(start), 0), expected) << c.speed;
     }
@@ -67,7 +68,7 @@ TEST(RowSequencer, ARunByteCountsItsRowsDownInTheSkipCount) {
     const std::size_t start = rig.mark();
     rig.tick(); // row 13
     EXPECT_EQ(rig.state.skipCount[0], 0);
-    EXPECT_EQ(pitchesWritten(rig.writesSince(start), 0), (std::vector<int>{LinearPitch(1, 4)}));
+    EXPECT_EQ(pitchesWritten(rig.writesSince(start), 0), (std::vector<int>{1377}));
 }
 
 TEST(RowSequencer, AnEventOfZerosKeepsTheSoundAndRefreshesTheVolume) {
@@ -102,7 +103,7 @@ TEST(RowSequencer, RowSixtyThreeLeadsToTheNextOrderAndTheLastOrderBackToTheFirst
     EXPECT_EQ(rig.state.orderPos, 0);
     rig.tick();
     EXPECT_EQ(pitchesWritten(rig.writesSince(start), 0),
-              (std::vector<int>{LinearPitch(5, 4), LinearPitch(1, 4)}));
+              (std::vector<int>{1466, 1377}));
 }
 
 // Order 0 plays jump commands on row 0 (channels 2 and 5); orders 1..3
@@ -153,7 +154,7 @@ TEST(RowSequencer, AJumpIntoARunWalksTheCursorsAndKeepsTheRunInHand) {
     rig.tick(6); // row 2: empty
     EXPECT_TRUE(pitchesWritten(rig.writesSince(start), 0).empty());
     rig.tick(6); // row 3: the event
-    EXPECT_EQ(pitchesWritten(rig.writesSince(start), 0), (std::vector<int>{LinearPitch(1, 4)}));
+    EXPECT_EQ(pitchesWritten(rig.writesSince(start), 0), (std::vector<int>{1377}));
 }
 
 TEST(RowSequencer, AJumpToAnyRowButZeroStopsTheRowsPerTickEffects) {
