@@ -2,6 +2,7 @@
 // this folder by tools/assetc. These are exactly the bytes the show reads.
 #pragma once
 
+#include "assets/amdLayout.h"
 #include "assets/layout.h"
 #include "platform/types.h"
 
@@ -41,5 +42,7 @@ extern const u32 zoomGlyphsBytes;
 
 extern const u8 pages[pageLayout::pages * pageLayout::pageBytes + 1]; // with its 0
 extern const u32 pagesBytes;
+extern const u8 song[]; // a packed AMD module
+extern const u32 songBytes;
 
 } // namespace assets

@@ -1,9 +1,9 @@
 // Start-up, in order: interrupts off, the sine table, the zoom pages'
-// angles, video mode 0x13, the palette. Then one frame per display
-// refresh: compose the FrameBuffer, wait for the retrace to begin and end,
-// copy the picture to video memory, and read the keyboard port once. The
-// byte 0x01 (Esc pressed) takes the exit path: interrupts on, text mode,
-// the exit message, terminate.
+// angles, video mode 0x13, the music player, the palette. Then one frame
+// per display refresh: compose the FrameBuffer, advance the music, wait for
+// the retrace to begin and end, copy the picture to video memory, and read
+// the keyboard port once. The byte 0x01 (Esc pressed) takes the exit path:
+// the music stopped, interrupts on, text mode, the exit message, terminate.
 #include "frame/intro.h"
 
 #include "assets/assets.h"
@@ -12,6 +12,8 @@
 #include "effects/sineTable.h"
 #include "effects/stripScroller.h"
 #include "effects/zoomPages.h"
+#include "music/playerClock.h"
+#include "music/playerState.h"
 #include "platform/pc.h"
 #include "platform/ports.h"
 
@@ -56,6 +58,7 @@ void resetShowState() {
     resetStripScroller();
     resetZoomPages();
     initZoomAngles();
+    resetPlayerVariables();
 }
 
 void introMain() {
@@ -63,10 +66,12 @@ void introMain() {
     buildSineTable();
     initZoomAngles();
     pc::biosSetVideoMode(vga::graphicsMode);
+    musicStart();
     uploadPalette();
 
     for (;;) {
         composeFrame(frameBuffer);
+        FrameDivider();
         waitForRetrace();
         pc::copyToVideoMemory(frameBuffer, presentDwords);
         if (pc::inPort(keyboard::dataPort) == keyboard::escMakeCode) {
@@ -74,6 +79,7 @@ void introMain() {
         }
     }
 
+    musicStop();
     pc::enableInterrupts();
     pc::biosSetVideoMode(vga::textMode);
     pc::dosPrint(assets::exitMessage);

@@ -13,7 +13,8 @@ void introMain();
 // picture, layer over layer, into frameBuffer (64000 bytes, 4-byte aligned).
 void composeFrame(u8* frameBuffer);
 
-// Puts every effect back at its stored start values, as when the program is
-// loaded. The program itself never needs it; tests and benchmarks that run
-// the show more than once in a process do.
+// Puts every effect and the music player's variables back at their stored
+// start values, as when the program is loaded. The program itself never
+// needs it; tests and benchmarks that run the show more than once in a
+// process do.
 void resetShowState();

@@ -1,6 +1,7 @@
 // intro-record: the headless recorder. Runs the show's own frame loop on the
 // emulated PC with a virtual clock that never waits, and writes what the
-// options ask for: frames as PNGs, the sound as a WAV, the stored data.
+// options ask for: frames as PNGs, the sound as a WAV, the OPL2 register
+// writes as VGM, the stored data.
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,11 +19,25 @@
 #include "host/recorder/indexedPng.h"
 #include "host/recorder/recorderOptions.h"
 #include "host/recorder/wavFile.h"
+#include "host/vgm/vgmWriter.h"
 
 namespace {
 
 constexpr int usageError = 2;
 constexpr int outputError = 1;
+
+// The VGM samples of one 70 Hz frame.
+constexpr std::uint32_t samplesPerFrame = vgmSampleRate / virtualTime::framesPerSecond;
+
+bool writeBytes(const std::filesystem::path& path, const std::uint8_t* bytes, std::size_t size) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+    if (!out) {
+        std::fprintf(stderr, "intro-record: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
 
 bool makeDirectory(const std::filesystem::path& dir) {
     std::error_code error;
@@ -41,11 +56,7 @@ bool dumpAssets(const std::filesystem::path& dir) {
     }
     for (std::uint32_t i = 0; i < assets::storedAssetCount; ++i) {
         const assets::StoredAsset& asset = assets::storedAssets[i];
-        const std::filesystem::path path = dir / asset.fileName;
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(asset.bytes), asset.size);
-        if (!out) {
-            std::fprintf(stderr, "intro-record: cannot write %s\n", path.c_str());
+        if (!writeBytes(dir / asset.fileName, asset.bytes, asset.size)) {
             return false;
         }
     }
@@ -142,11 +153,21 @@ int main(int argc, char** argv) {
 
     resetEmulatedPc();
     EmulatedPc& machine = emulatedPc();
-    auto takeSound = [&] {
+    machine.oplPresent = !options->noOpl;
+    VgmWriter vgm;
+    // Each present takes the OPL2 writes stamped since the last one: into the
+    // sound, and into the VGM at the given sample (frame k's, the start-up's
+    // with frame 1's, at its first sample).
+    auto takeOplWrites = [&](std::uint32_t vgmSample) {
         if (sound) {
             sound->render(machine.opl.writes(), machine.now(), samples);
             wav.append(samples);
             samples.clear();
+        }
+        if (options->vgmFile) {
+            for (const StampedOplWrite& w : machine.opl.writes()) {
+                vgm.write(vgmSample, w.reg, w.value);
+            }
         }
         machine.opl.clearWrites();
     };
@@ -168,7 +189,7 @@ int main(int argc, char** argv) {
             std::fprintf(hashes, "%06u %016llx\n", frame,
                          static_cast<unsigned long long>(frameHash(machine.vga)));
         }
-        takeSound();
+        takeOplWrites(samplesPerFrame * (frame - 1));
         if (frame == options->frames || writeFailed) {
             machine.keyboard.press(keyboard::escMakeCode);
         }
@@ -177,12 +198,18 @@ int main(int argc, char** argv) {
 
     introMain();
     // The exit path silences the chip after the last present.
-    takeSound();
+    takeOplWrites(samplesPerFrame * frame);
     if (sound) {
         sound->finish(samples);
         wav.append(samples);
         if (!wav.close()) {
             std::fprintf(stderr, "intro-record: cannot write %s\n", options->wavFile->c_str());
+            return outputError;
+        }
+    }
+    if (options->vgmFile) {
+        const std::vector<std::uint8_t> file = vgm.finish(samplesPerFrame * frame);
+        if (!writeBytes(*options->vgmFile, file.data(), file.size())) {
             return outputError;
         }
     }

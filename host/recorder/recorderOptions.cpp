@@ -20,6 +20,10 @@ const char* const recorderUsage =
     "  --wav FILE          write the OPL2's sound as 16-bit mono PCM WAV\n"
     "  --rate HZ|native    its sample rate: 8000 to 192000 (default 48000), or\n"
     "                      native for the chip's own 49716 Hz, not resampled\n"
+    "  --vgm FILE          every OPL2 register write of the run as a VGM file:\n"
+    "                      the start-up's first, then frame k's at sample\n"
+    "                      630 x (k - 1) of 44100 Hz, the exit's after the last\n"
+    "  --no-opl            run without an OPL2 card: the show is silent\n"
     "  --quiet             no progress on standard error\n"
     "  --help              this text\n";
 
@@ -46,9 +50,13 @@ std::optional<RecorderOptions> parseRecorderOptions(const std::vector<std::strin
             options.quiet = true;
             continue;
         }
+        if (arg == "--no-opl") {
+            options.noOpl = true;
+            continue;
+        }
         const bool takesValue = arg == "--frames" || arg == "--png" || arg == "--png-frames" ||
                                 arg == "--dump-assets" || arg == "--frame-hashes" ||
-                                arg == "--wav" || arg == "--rate";
+                                arg == "--wav" || arg == "--rate" || arg == "--vgm";
         if (!takesValue) {
             error = "unknown option " + arg;
             return std::nullopt;
@@ -87,6 +95,8 @@ std::optional<RecorderOptions> parseRecorderOptions(const std::vector<std::strin
                         value + "\"";
                 return std::nullopt;
             }
+        } else if (arg == "--vgm") {
+            options.vgmFile = value;
         } else {
             options.dumpAssetsDir = value;
         }

@@ -23,6 +23,8 @@ struct RecorderOptions {
     std::optional<std::filesystem::path> frameHashesFile;
     std::optional<std::filesystem::path> wavFile;
     std::uint32_t wavRateHz = defaultWavRateHz; // the chip's own 49716 for "native"
+    std::optional<std::filesystem::path> vgmFile;
+    bool noOpl = false; // the emulated PC without its OPL2 card
     bool quiet = false;
     bool help = false;
 };

@@ -75,6 +75,21 @@ bool is(const MachineEvent& e, Kind kind, std::uint16_t port, std::uint32_t valu
     return e.kind == kind && e.port == port && e.value == value;
 }
 
+bool isOplAccess(const MachineEvent& e) {
+    return (e.kind == Kind::portRead || e.kind == Kind::portWrite) &&
+           (e.port == 0x388 || e.port == 0x389);
+}
+
+// Steps over the OPL2's detection and reset (the music player's start and
+// stop) at t[i], and gives the number of register values written.
+int skipOplReset(const std::vector<MachineEvent>& t, std::size_t& i) {
+    int values = 0;
+    for (; i < t.size() && isOplAccess(t[i]); ++i) {
+        values += t[i].kind == Kind::portWrite && t[i].port == 0x389;
+    }
+    return values;
+}
+
 const std::string expectedExitMessage = "FANATICO presents Glimmerkeep 2\x0A\x0D\x0A\x0D"
                                         "Code....... Keltrin\x0A\x0D"
                                         "Music...... Tebrinox\x0A\x0D"
@@ -87,6 +102,8 @@ TEST(IntroRun, StartUpFramesAndExitInTheirOrder) {
     ASSERT_GT(t.size(), 780u);
     EXPECT_TRUE(is(t[i++], Kind::disableInterrupts, 0, 0));
     EXPECT_TRUE(is(t[i++], Kind::setVideoMode, 0, 0x13));
+    // The music starts: the OPL2's probe, then its 256 register writes.
+    EXPECT_EQ(skipOplReset(t, i), 1 + 256);
     // The palette: its start index, then its 768 colour bytes in one burst.
     EXPECT_TRUE(is(t[i++], Kind::portWrite, 0x3C8, 0));
     for (int n = 0; n < 768; ++n, ++i) {
@@ -103,6 +120,8 @@ TEST(IntroRun, StartUpFramesAndExitInTheirOrder) {
         EXPECT_EQ(t[i++].time, frame * virtualTime::frameUnits + virtualTime::portAccessUnits);
         EXPECT_TRUE(is(t[i++], Kind::portRead, 0x60, frame == 3 ? 0x01 : 0x00));
     }
+    // The music stops before anything else of the exit: the OPL2 reset again.
+    EXPECT_EQ(skipOplReset(t, i), 1 + 256);
     EXPECT_TRUE(is(t[i++], Kind::enableInterrupts, 0, 0));
     EXPECT_TRUE(is(t[i++], Kind::setVideoMode, 0, 0x03));
     EXPECT_TRUE(is(t[i++], Kind::dosPrint, 0, 100));
@@ -170,12 +189,19 @@ TEST(IntroRun, TheFrameLoopDoesNotAllocate) {
     int frames = 0;
     machine.onPresent = [&] {
         ++frames;
+        machine.opl.clearWrites();
         countAllocations = frames >= 2;
         if (frames == 300) {
             countAllocations = false;
             machine.keyboard.press(0x01);
         }
     };
+    // The emulated OPL2's write log is the host's; give it room beforehand
+    // so that only the show's own allocations count.
+    for (int n = 0; n < 4096; ++n) {
+        machine.opl.writeData(0, 0);
+    }
+    machine.opl.clearWrites();
     allocations = 0;
     introMain();
     EXPECT_EQ(allocations, 0);

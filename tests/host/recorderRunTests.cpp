@@ -77,6 +77,70 @@ TEST(RecorderRun, DumpsTheStoredData) {
     const std::string message = readFile(dir / "exitmessage.bin");
     EXPECT_EQ(message.size(), 101u);
     EXPECT_EQ(message.back(), '$');
+    const std::string song = readFile(dir / "song.amd");
+    EXPECT_EQ(song.substr(0x426, 9), "\x3C\x6F\xEF\x51\x55\xEE\x52\x6F\x52");
+    EXPECT_EQ(song[0x42F], 0x11);
+    fs::remove_all(dir);
+}
+
+// The register writes of a VGM file by the sample they fall on.
+std::vector<std::pair<std::uint32_t, int>> vgmWrites(const std::string& f) {
+    auto u32 = [&f](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(f[at]) |
+                                          static_cast<unsigned char>(f[at + 1]) << 8 |
+                                          static_cast<unsigned char>(f[at + 2]) << 16 |
+                                          static_cast<unsigned char>(f[at + 3]) << 24);
+    };
+    std::vector<std::pair<std::uint32_t, int>> writes;
+    std::uint32_t sample = 0;
+    for (std::size_t p = 0x34 + u32(0x34); p < f.size();) {
+        const auto c = static_cast<unsigned char>(f[p]);
+        if (c == 0x5A) {
+            writes.push_back({sample, static_cast<unsigned char>(f[p + 1])});
+            p += 3;
+        } else if (c == 0x61) {
+            sample += static_cast<unsigned char>(f[p + 1]) | static_cast<unsigned char>(f[p + 2]) << 8;
+            p += 3;
+        } else if (c >= 0x70 && c <= 0x7F) {
+            sample += c - 0x6F;
+            ++p;
+        } else {
+            EXPECT_EQ(c, 0x66);
+            EXPECT_EQ(p + 1, f.size());
+            EXPECT_EQ(u32(0x18), sample);
+            break;
+        }
+    }
+    return writes;
+}
+
+TEST(RecorderRun, WritesTheRunsOplTrafficAsVgm) {
+    const fs::path dir = freshDir("vgm");
+    fs::create_directories(dir);
+    ASSERT_EQ(runRecorder("--frames 20 --quiet --vgm " + (dir / "run.vgm").string()).status, 0);
+    const std::string f = readFile(dir / "run.vgm");
+    ASSERT_GT(f.size(), 0x80u);
+    EXPECT_EQ(f.substr(0, 4), "Vgm ");
+    const auto writes = vgmWrites(f);
+    // The start-up's probe and reset first; the song's first row in frame 9;
+    // the exit's reset after frame 20.
+    ASSERT_GT(writes.size(), 2u * 257);
+    EXPECT_EQ(writes[0], (std::pair<std::uint32_t, int>{0, 2}));
+    EXPECT_EQ(writes[257].first, 630u * 8);
+    EXPECT_EQ(writes[writes.size() - 257].first, 630u * 20);
+    for (const auto& [sample, reg] : writes) {
+        EXPECT_EQ(sample % 630, 0u);
+    }
+    fs::remove_all(dir);
+}
+
+TEST(RecorderRun, WithoutTheOplCardTheRunIsSilentAndEndsAsUsual) {
+    const fs::path dir = freshDir("no-opl");
+    fs::create_directories(dir);
+    const Result r = runRecorder("--frames 30 --quiet --no-opl --vgm " + (dir / "run.vgm").string());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, 31), "FANATICO presents Glimmerkeep 2");
+    EXPECT_TRUE(vgmWrites(readFile(dir / "run.vgm")).empty());
     fs::remove_all(dir);
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "assets/amdLayout.h"
 #include "tests/tools/assetcTestSupport.h"
 
 namespace {
@@ -53,6 +54,34 @@ TEST(Assetc, ShowExitMessageIsOneHundredPrintedBytes) {
                                "Design..... Tebrinox\x0A\x0D$");
 }
 
+const std::string songInstrument =
+    "instrument 2 piano modChar=01 modLevel=10 modAttack=F5 modSustain=77 modWave=00 "
+    "carChar=02 carLevel=8A carAttack=F6 carSustain=78 carWave=01 feedback=0B\n";
+
+TEST(Assetc, SongRowsPackIntoRunsAndEventsAndIdenticalTracksAreStoredOnce) {
+    const std::string text = "title Tune\n" + songInstrument +
+                             "orders 0 0\n"
+                             "pattern 0\n"
+                             "00  C#4 02 . 037\n"
+                             "03  --- .. 7 006   # speed 6\n";
+    const Bytes m = assetc::compileSong(assetc::SourceFile::fromText("song.txt", text));
+    EXPECT_EQ(std::string(m.begin(), m.begin() + 5), std::string("Tune\0", 5));
+    const std::size_t instrument2 = amdLayout::instrumentDataOffset(2);
+    EXPECT_EQ(Bytes(m.begin() + instrument2, m.begin() + instrument2 + 11),
+              (Bytes{0x01, 0x10, 0xF5, 0x77, 0x00, 0x02, 0x8A, 0xF6, 0x78, 0x01, 0x0B}));
+    EXPECT_EQ(std::string(m.begin() + 0x30 + 34, m.begin() + 0x30 + 34 + 6), std::string("piano\0", 6));
+    EXPECT_EQ(m[0x3A4], 2);
+    EXPECT_EQ(m[0x3A5], 0);
+    EXPECT_EQ(Bytes(m.begin() + 0x426, m.begin() + 0x430),
+              (Bytes{0x3C, 0x6F, 0xEF, 0x51, 0x55, 0xEE, 0x52, 0x6F, 0x52, 0x11}));
+    // Channel 0 plays track 0; the eight empty channels share track 1.
+    EXPECT_EQ(Bytes(m.begin() + 0x430, m.begin() + 0x430 + 6), (Bytes{0, 0, 1, 0, 1, 0}));
+    const Bytes tracks = {2, 0,                                        // track count
+                          0, 0, 0x25, 0x20, 0x28, 0x82, 6, 7, 0, 0xBC, // note 2, octave 4, instrument 2
+                          1, 0, 0xC0};
+    EXPECT_EQ(Bytes(m.begin() + 0x430 + 18, m.end()), tracks);
+}
+
 TEST(Assetc, BrokenSourcesAreRefusedWithFileLineAndLimit) {
     const std::string credits = "\n\nCode....... Keltrin\nMusic...... Tebrinox\n"
                                 "Design..... Tebrinox\n";
@@ -81,6 +110,17 @@ TEST(Assetc, BrokenSourcesAreRefusedWithFileLineAndLimit) {
         {assetc::compileExitMessage, badCredit.c_str(), 3, "dots to 11"},
         {assetc::compileExitMessage, notEmpty.c_str(), 2, "empty line"},
         {assetc::compileExitMessage, "one line\n", 0, "5 lines"},
+        {assetc::compileSong, "orders 0\npattern 0\n00 H-4 .. . ...\n", 3, "C-4, C#4"},
+        {assetc::compileSong, "orders 0\npattern 0\n00 C-8 .. . ...\n", 3, "octaves 0..7"},
+        {assetc::compileSong, "orders 0\npattern 0\n00 C-4 03 . ...\n", 3, "instrument 03 is not defined"},
+        {assetc::compileSong, "orders 0\npattern 0\n00 --- .. . 128\n", 3, "0..127"},
+        {assetc::compileSong, "orders 0\npattern 0\n05 --- .. 1 ...\n04 --- .. 1 ...\n", 4,
+         "ascending"},
+        {assetc::compileSong, "orders 0\npattern 0\n00 --- .. 1\n", 3, "four words"},
+        {assetc::compileSong, "orders 0\npattern 1\n", 2, "expected pattern 0"},
+        {assetc::compileSong, "orders 0 1\npattern 0\n", 0, "pattern 1, which is not defined"},
+        {assetc::compileSong, "pattern 0\n", 0, "orders line"},
+        {assetc::compileSong, "instrument 2 piano modChar=01\n", 1, "11 named register bytes"},
     };
     for (const BrokenSource& c : cases) {
         assetcTest::expectRefused(c);

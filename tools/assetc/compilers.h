@@ -32,5 +32,6 @@ Bytes compileScrollText(const SourceFile& source);
 Bytes compileZoomFont(const SourceFile& source);
 Bytes compileZoomGlyphs(const SourceFile& source);
 Bytes compilePages(const SourceFile& source);
+Bytes compileSong(const SourceFile& source);
 
 } // namespace assetc

@@ -1,0 +1,106 @@
+// amdplay: checks any packed AMD module file and renders it through the
+// intro's player, in either play mode, to a VGM file.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "assets/amdLayout.h"
+#include "host/modplayer/amdCheck.h"
+#include "host/modplayer/amdplayOptions.h"
+#include "host/modplayer/songRender.h"
+#include "host/vgm/vgmWriter.h"
+
+namespace {
+
+constexpr int usageError = 2;
+constexpr int invalidModule = 2;
+constexpr int outputError = 1;
+// One pass is counted up to an hour of ticks; a song that loops sooner is timed.
+constexpr std::uint64_t passTickLimit = 168000;
+
+class VgmOutput : public RenderOutput {
+public:
+    void write(ClockUnits time, std::uint8_t reg, std::uint8_t value) override {
+        writer_.write(vgmSampleAt(time), reg, value);
+    }
+    void finish(ClockUnits end) override { file_ = writer_.finish(vgmSampleAt(end)); }
+    const std::vector<std::uint8_t>& file() const { return file_; }
+
+private:
+    VgmWriter writer_;
+    std::vector<std::uint8_t> file_;
+};
+
+std::string numberList(const std::set<int>& numbers) {
+    std::string s;
+    for (int n : numbers) {
+        s += (s.empty() ? "" : " ") + std::to_string(n);
+    }
+    return s.empty() ? "none" : s;
+}
+
+void printSummary(const AmdSummary& s, double seconds, bool looped) {
+    std::printf("title:       %s\n", s.title.c_str());
+    std::printf("author:      %s\n", s.author.c_str());
+    std::printf("song length: %d order positions\n", s.songLength);
+    std::printf("patterns:    %d\n", s.patterns);
+    std::printf("tracks:      %d\n", s.tracks);
+    std::printf("instruments: %s\n", numberList(s.instrumentsUsed).c_str());
+    std::printf("commands:    %s\n", numberList(s.commandsUsed).c_str());
+    std::printf("play time:   %.1f s per pass at 46 2/3 ticks a second%s\n", seconds,
+                looped ? "" : " (or longer: counted up to an hour)");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto options = parseAmdplayOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::fprintf(stderr, "amdplay: %s\n\n%s", error.c_str(), amdplayUsage);
+        return usageError;
+    }
+    if (options->help) {
+        std::fputs(amdplayUsage, stdout);
+        return 0;
+    }
+    std::ifstream in(options->module, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "amdplay: cannot read %s\n", options->module.c_str());
+        return outputError;
+    }
+    // One byte past the format's bound is enough to say the file is too long.
+    std::vector<std::uint8_t> module;
+    char c;
+    while (module.size() <= amdLayout::maxModuleBytes && in.get(c)) {
+        module.push_back(static_cast<std::uint8_t>(c));
+    }
+    const AmdCheck check = checkAmdModule(module.data(), module.size());
+    if (check.problem) {
+        std::fprintf(stderr, "amdplay: %s: offset 0x%05X: %s\n", options->module.c_str(),
+                     check.problem->offset, check.problem->message.c_str());
+        return invalidModule;
+    }
+    const std::uint64_t passTicks = songPassTicks(module, passTickLimit);
+    const double passSeconds = static_cast<double>(passTicks) / framesModeTicksPerSecond;
+    if (options->check) {
+        printSummary(check.summary, passSeconds, passTicks < passTickLimit);
+        return 0;
+    }
+    VgmOutput vgm;
+    const double seconds = options->seconds.value_or(passSeconds > 1 ? passSeconds : 1);
+    renderSong(module, options->mode, seconds, vgm);
+    std::ofstream out(*options->vgmFile, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(vgm.file().data()),
+              static_cast<std::streamsize>(vgm.file().size()));
+    if (!out) {
+        std::fprintf(stderr, "amdplay: cannot write %s\n", options->vgmFile->c_str());
+        return outputError;
+    }
+    std::fprintf(stderr, "amdplay: %.1f s of %s in %s mode written to %s\n", seconds,
+                 options->module.c_str(), options->mode == RenderMode::frames ? "frames" : "timer",
+                 options->vgmFile->c_str());
+    return 0;
+}

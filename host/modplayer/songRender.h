@@ -1,0 +1,34 @@
+// Playing a checked module through the show's player on the emulated PC,
+// in either play mode, into an output of OPL2 register writes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/pc/clock.h"
+
+enum class RenderMode { frames, timer };
+
+// Where the register writes of a rendering go, with their clock stamps.
+// A VGM file is one; sound rendered through the chip model can be another.
+class RenderOutput {
+public:
+    virtual ~RenderOutput() = default;
+    virtual void write(ClockUnits time, std::uint8_t reg, std::uint8_t value) = 0;
+    virtual void finish(ClockUnits end) = 0;
+};
+
+// Renders `seconds` of the song from its start: frames mode ticks the
+// player on two frames of three at 70 frames a second, as the intro does;
+// timer mode runs it on its own timer interrupt, which honours the song's
+// tempo commands. The module must have passed checkAmdModule.
+void renderSong(const std::vector<std::uint8_t>& module, RenderMode mode, double seconds,
+                RenderOutput& output);
+
+// The ticks of one pass through the song, from its start to the first row
+// it plays a second time (a jump may loop back to a later order position),
+// or `limit` if it goes on longer.
+std::uint64_t songPassTicks(const std::vector<std::uint8_t>& module, std::uint64_t limit);
+
+// Player ticks per second in frames mode: two per three frames at 70 Hz.
+inline constexpr double framesModeTicksPerSecond = 140.0 / 3.0;

@@ -1,0 +1,5 @@
+#include "music/playerState.h"
+
+PlayerVariables playerVariables = playerVariablesAtLoad;
+
+void resetPlayerVariables() { playerVariables = playerVariablesAtLoad; }

@@ -1,0 +1,83 @@
+// amdplay run as a user runs it: its summary, its one-line refusals with
+// exit status 2, and the VGM file it writes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status;
+    std::string out; // standard output and standard error together
+};
+
+Result runAmdplay(const std::string& args) {
+    const std::string command = std::string(AMDPLAY) + " " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        out.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+const std::string song = std::string(INTRO_FUZZ_CORPUS) + "/song.amd";
+
+TEST(AmdplayRun, ChecksAModuleAndSummarisesIt) {
+    const Result r = runAmdplay("--check " + song);
+    EXPECT_EQ(r.status, 0);
+    for (const char* line : {"title:       Glimmerkeep 2\n", "song length: 4 order positions\n",
+                             "patterns:    3\n", "instruments: 1 2 3 4 5\n", "play time:   "}) {
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    }
+}
+
+TEST(AmdplayRun, ABrokenModuleGetsOneLineAndStatusTwo) {
+    const fs::path cut = fs::temp_directory_path() / "amdplay-test-cut.amd";
+    {
+        std::ifstream in(song, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        std::ofstream(cut, std::ios::binary) << bytes.str().substr(0, bytes.str().size() - 1);
+    }
+    const Result r = runAmdplay("--check " + cut.string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    EXPECT_NE(r.out.find("offset 0x005FF: truncated"), std::string::npos) << r.out;
+    fs::remove(cut);
+}
+
+TEST(AmdplayRun, WritesAVgmInEitherMode) {
+    for (const char* mode : {"frames", "timer"}) {
+        const fs::path out = fs::temp_directory_path() / "amdplay-test.vgm";
+        fs::remove(out);
+        const Result r = runAmdplay(song + " --vgm " + out.string() + " --seconds 2 --mode " + mode);
+        EXPECT_EQ(r.status, 0) << r.out;
+        std::ifstream in(out, std::ios::binary);
+        std::string head(4, '\0');
+        in.read(head.data(), 4);
+        EXPECT_EQ(head, "Vgm ") << mode;
+        fs::remove(out);
+    }
+}
+
+TEST(AmdplayRun, BadUseExitsWithStatusTwoAndHelpWithZero) {
+    for (const char* args : {"", "--check", song.c_str(), "--bogus x"}) {
+        EXPECT_EQ(runAmdplay(args).status, 2) << args;
+    }
+    const Result help = runAmdplay("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: amdplay"), std::string::npos);
+}
+
+} // namespace

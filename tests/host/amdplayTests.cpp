@@ -1,0 +1,113 @@
+// amdplay's parts: its command line, its two play modes' timing, and the
+// fuzz corpus replayed through the validator and the player.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/modplayer/amdCheck.h"
+#include "host/modplayer/amdplayOptions.h"
+#include "host/modplayer/songRender.h"
+#include "tests/music/playerRig.h"
+
+namespace {
+
+using namespace musicTest;
+
+TEST(AmdplayOptions, AcceptsTheTwoFormsAndRefusesTheRest) {
+    std::string error;
+    const auto play = parseAmdplayOptions({"a.amd", "--vgm", "o.vgm", "--seconds", "2.5", "--mode", "timer"}, error);
+    ASSERT_TRUE(play) << error;
+    EXPECT_EQ(play->module, "a.amd");
+    EXPECT_EQ(*play->seconds, 2.5);
+    EXPECT_EQ(play->mode, RenderMode::timer);
+    const auto check = parseAmdplayOptions({"--check", "a.amd"}, error);
+    ASSERT_TRUE(check);
+    EXPECT_TRUE(check->check);
+    const std::vector<std::vector<std::string>> bad = {
+        {}, {"a.amd"}, {"a.amd", "--vgm"}, {"a.amd", "--vgm", "o", "--seconds", "0"},
+        {"a.amd", "--vgm", "o", "--seconds", "1x"}, {"a.amd", "--vgm", "o", "--mode", "fast"},
+        {"a.amd", "b.amd", "--vgm", "o"}, {"--check", "a.amd", "b.amd"}, {"--loud"}};
+    for (const auto& args : bad) {
+        EXPECT_FALSE(parseAmdplayOptions(args, error)) << testing::PrintToString(args);
+    }
+}
+
+struct KeyOnTimes : RenderOutput {
+    std::vector<ClockUnits> times;
+    bool finished = false;
+    void write(ClockUnits time, std::uint8_t reg, std::uint8_t value) override {
+        if (reg == 0xB0 && (value & 0x20) != 0) {
+            times.push_back(time);
+        }
+    }
+    void finish(ClockUnits) override { finished = true; }
+};
+
+// A note on every row of channel 0 at speed 1; channel 8 asks for tempo 47.
+Bytes everyTickSong() {
+    std::map<int, Event> rows;
+    for (int r = 0; r < 64; ++r) {
+        rows[r] = {1, 4, 1};
+    }
+    ModulePlan plan;
+    plan.patterns = {{1, 0, 0, 0, 0, 0, 0, 0, 2}};
+    plan.tracks = {{0, {0xC0}}, {1, packRows(rows)}, {2, packRows({{0, {0, 0, 0, 7, 1}}, {1, {0, 0, 0, 7, 47}}})}};
+    return buildModule(plan);
+}
+
+std::vector<ClockUnits> gaps(const std::vector<ClockUnits>& times) {
+    std::vector<ClockUnits> out;
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        out.push_back(times[i] - times[i - 1]);
+    }
+    return out;
+}
+
+TEST(SongRender, FramesModeTicksOnTwoFramesOfThreeAndIgnoresTheTempo) {
+    KeyOnTimes out;
+    renderSong(everyTickSong(), RenderMode::frames, 1, out);
+    EXPECT_TRUE(out.finished);
+    const auto g = gaps(out.times);
+    ASSERT_GE(g.size(), 6u);
+    for (std::size_t i = 2; i < 6; ++i) {
+        EXPECT_EQ(g[i] + g[i + 1], 3 * virtualTime::frameUnits) << i;
+        EXPECT_TRUE(g[i] == virtualTime::frameUnits || g[i] == 2 * virtualTime::frameUnits) << i;
+    }
+}
+
+TEST(SongRender, TimerModeTicksAtTheSongsTempo) {
+    KeyOnTimes out;
+    renderSong(everyTickSong(), RenderMode::timer, 1, out);
+    const auto g = gaps(out.times);
+    ASSERT_GE(g.size(), 40u); // about 47 ticks in the second
+    EXPECT_EQ(g[0], 0x5D37 * virtualTime::pitTickUnits); // row 1 still at 50 Hz
+    for (std::size_t i = 2; i < g.size(); ++i) {
+        EXPECT_EQ(g[i], 25386 * virtualTime::pitTickUnits) << i;
+    }
+}
+
+TEST(FuzzCorpus, EveryFileIsAnsweredAndAcceptedOnesPlay) {
+    int files = 0, accepted = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(INTRO_FUZZ_CORPUS)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const std::string bytes = text.str();
+        const Bytes m(bytes.begin(), bytes.end());
+        const AmdCheck c = checkAmdModule(m.data(), m.size());
+        ++files;
+        if (!c.problem) {
+            ++accepted;
+            EXPECT_GT(songPassTicks(m, 20000), 0u) << entry.path();
+        } else {
+            EXPECT_FALSE(c.problem->message.empty());
+            EXPECT_LE(c.problem->offset, std::max<std::size_t>(m.size(), 65536));
+        }
+    }
+    EXPECT_GT(files, 0);
+    EXPECT_GT(accepted, 0);
+}
+
+} // namespace
