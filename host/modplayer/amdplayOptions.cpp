@@ -5,9 +5,11 @@
 const char* const amdplayUsage =
     "usage: amdplay --check FILE\n"
     "       amdplay FILE --vgm OUT [--seconds S] [--mode frames|timer]\n"
+    "       amdplay FILE [--seconds S] [--mode frames|timer]\n"
     "\n"
     "Checks a packed AMD module against every limit of the format and plays\n"
-    "it through the intro's player on the emulated PC.\n"
+    "it through the intro's player on the emulated PC: into a file, or with\n"
+    "no output file through the speakers, until Ctrl+C.\n"
     "\n"
     "  --check FILE   validate FILE and print its summary: title, author, song\n"
     "                 length, patterns, tracks, instruments and commands used,\n"
@@ -15,7 +17,8 @@ const char* const amdplayUsage =
     "                 An invalid file gets one line naming the broken limit\n"
     "                 and its byte offset, and exit status 2\n"
     "  --vgm OUT      write the OPL2 register writes as a VGM file (YM3812)\n"
-    "  --seconds S    how long to play (default: one pass of the song)\n"
+    "  --seconds S    how long to play (default: one pass of the song into a\n"
+    "                 file; on the speakers, until Ctrl+C)\n"
     "  --mode M       frames: two ticks per three 70 Hz frames, as the intro\n"
     "                 plays (default); timer: the player's own 50 Hz timer\n"
     "                 interrupt, which honours the song's tempo commands\n"
@@ -81,10 +84,6 @@ std::optional<AmdplayOptions> parseAmdplayOptions(const std::vector<std::string>
     }
     if (options.module.empty()) {
         error = "no module file given";
-        return std::nullopt;
-    }
-    if (!options.check && !options.vgmFile) {
-        error = "say what to do: --check, or --vgm OUT";
         return std::nullopt;
     }
     return options;

@@ -1,5 +1,7 @@
 // amdplay: checks any packed AMD module file and renders it through the
-// intro's player, in either play mode, to a VGM file.
+// intro's player, in either play mode, to a VGM file or the speakers.
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -10,6 +12,7 @@
 #include "host/modplayer/amdCheck.h"
 #include "host/modplayer/amdplayOptions.h"
 #include "host/modplayer/songRender.h"
+#include "host/modplayer/speakerOutput.h"
 #include "host/vgm/vgmWriter.h"
 
 namespace {
@@ -19,6 +22,8 @@ constexpr int invalidModule = 2;
 constexpr int outputError = 1;
 // One pass is counted up to an hour of ticks; a song that loops sooner is timed.
 constexpr std::uint64_t passTickLimit = 168000;
+// "Until Ctrl+C": the song repeats for as long as this, a year.
+constexpr double foreverSeconds = 365.0 * 24 * 60 * 60;
 
 class VgmOutput : public RenderOutput {
 public:
@@ -51,6 +56,31 @@ void printSummary(const AmdSummary& s, double seconds, bool looped) {
     std::printf("commands:    %s\n", numberList(s.commandsUsed).c_str());
     std::printf("play time:   %.1f s per pass at 46 2/3 ticks a second%s\n", seconds,
                 looped ? "" : " (or longer: counted up to an hour)");
+}
+
+std::atomic<bool> interrupted{false};
+
+void onInterrupt(int) { interrupted = true; }
+
+// Through the speakers until Ctrl+C, or for `seconds` when given.
+int playOnSpeakers(const std::vector<std::uint8_t>& module, const AmdplayOptions& options) {
+    std::string error;
+    const auto subsystem = AudioSubsystem::start(error);
+    const auto audio = subsystem ? AudioOutput::open(error) : nullptr;
+    if (!audio) {
+        std::fprintf(stderr, "amdplay: no audio device to play on: %s\n", error.c_str());
+        return outputError;
+    }
+    struct sigaction action{};
+    action.sa_handler = onInterrupt;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    std::fprintf(stderr, "amdplay: playing %s in %s mode%s\n", options.module.c_str(),
+                 options.mode == RenderMode::frames ? "frames" : "timer",
+                 options.seconds ? "" : " until Ctrl+C");
+    SpeakerOutput speakers(*audio, interrupted);
+    renderSong(module, options.mode, options.seconds.value_or(foreverSeconds), speakers);
+    return 0;
 }
 
 } // namespace
@@ -88,6 +118,9 @@ int main(int argc, char** argv) {
     if (options->check) {
         printSummary(check.summary, passSeconds, passTicks < passTickLimit);
         return 0;
+    }
+    if (!options->vgmFile) {
+        return playOnSpeakers(module, *options);
     }
     VgmOutput vgm;
     const double seconds = options->seconds.value_or(passSeconds > 1 ? passSeconds : 1);

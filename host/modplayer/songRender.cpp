@@ -44,6 +44,10 @@ void renderSong(const std::vector<std::uint8_t>& module, RenderMode mode, double
             playerTick(module.data(), renderState);
         }
         drain(machine, output);
+        output.reached(machine.now());
+        if (output.stopped()) {
+            break;
+        }
     }
     playerShutdown();
     drain(machine, output);

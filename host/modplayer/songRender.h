@@ -15,6 +15,10 @@ class RenderOutput {
 public:
     virtual ~RenderOutput() = default;
     virtual void write(ClockUnits time, std::uint8_t reg, std::uint8_t value) = 0;
+    // The rendering has reached `now`: every write before it has been given.
+    virtual void reached(ClockUnits /*now*/) {}
+    // True ends the rendering early, as if its time were up.
+    virtual bool stopped() const { return false; }
     virtual void finish(ClockUnits end) = 0;
 };
 

@@ -11,6 +11,16 @@ constexpr std::uint32_t ringSeconds = 1;
 constexpr std::size_t pullsBeforeStart = 2;
 } // namespace
 
+std::unique_ptr<AudioSubsystem> AudioSubsystem::start(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    return std::unique_ptr<AudioSubsystem>(new AudioSubsystem());
+}
+
+AudioSubsystem::~AudioSubsystem() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+
 std::unique_ptr<AudioOutput> AudioOutput::open(std::string& error) {
     std::unique_ptr<AudioOutput> output(new AudioOutput());
     SDL_AudioSpec want{};

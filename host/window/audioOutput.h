@@ -13,6 +13,19 @@
 
 #include "host/window/sampleRing.h"
 
+// SDL's audio subsystem for a program that opens no window (the module
+// player): started by start(), stopped when the holder goes.
+class AudioSubsystem {
+public:
+    static std::unique_ptr<AudioSubsystem> start(std::string& error);
+    ~AudioSubsystem();
+    AudioSubsystem(const AudioSubsystem&) = delete;
+    AudioSubsystem& operator=(const AudioSubsystem&) = delete;
+
+private:
+    AudioSubsystem() = default;
+};
+
 class AudioOutput {
 public:
     // A small device buffer, 10.7 ms, keeps latency low; the device may

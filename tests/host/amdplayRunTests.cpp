@@ -1,5 +1,5 @@
 // amdplay run as a user runs it: its summary, its one-line refusals with
-// exit status 2, and the VGM file it writes.
+// exit status 2, the VGM file it writes, and its speaker playback.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,8 +18,8 @@ struct Result {
     std::string out; // standard output and standard error together
 };
 
-Result runAmdplay(const std::string& args) {
-    const std::string command = std::string(AMDPLAY) + " " + args + " 2>&1";
+Result runAmdplay(const std::string& args, const std::string& prefix = "") {
+    const std::string command = prefix + std::string(AMDPLAY) + " " + args + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     char buffer[4096];
@@ -71,8 +71,19 @@ TEST(AmdplayRun, WritesAVgmInEitherMode) {
     }
 }
 
+// SDL's dummy driver stands in for the speakers; it plays at real speed.
+TEST(AmdplayRun, PlaysOnTheSpeakersForItsTimeOrUntilInterrupted) {
+    const Result timed = runAmdplay(song + " --seconds 0.5", "SDL_AUDIODRIVER=dummy ");
+    EXPECT_EQ(timed.status, 0) << timed.out;
+    EXPECT_NE(timed.out.find("playing"), std::string::npos) << timed.out;
+    const Result interrupted =
+        runAmdplay(song, "SDL_AUDIODRIVER=dummy timeout --preserve-status -s INT 1 ");
+    EXPECT_EQ(interrupted.status, 0) << interrupted.out;
+    EXPECT_NE(interrupted.out.find("until Ctrl+C"), std::string::npos) << interrupted.out;
+}
+
 TEST(AmdplayRun, BadUseExitsWithStatusTwoAndHelpWithZero) {
-    for (const char* args : {"", "--check", song.c_str(), "--bogus x"}) {
+    for (const char* args : {"", "--check", "--bogus x"}) {
         EXPECT_EQ(runAmdplay(args).status, 2) << args;
     }
     const Result help = runAmdplay("--help");

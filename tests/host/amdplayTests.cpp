@@ -15,7 +15,7 @@ namespace {
 
 using namespace musicTest;
 
-TEST(AmdplayOptions, AcceptsTheTwoFormsAndRefusesTheRest) {
+TEST(AmdplayOptions, AcceptsTheThreeFormsAndRefusesTheRest) {
     std::string error;
     const auto play = parseAmdplayOptions({"a.amd", "--vgm", "o.vgm", "--seconds", "2.5", "--mode", "timer"}, error);
     ASSERT_TRUE(play) << error;
@@ -25,8 +25,13 @@ TEST(AmdplayOptions, AcceptsTheTwoFormsAndRefusesTheRest) {
     const auto check = parseAmdplayOptions({"--check", "a.amd"}, error);
     ASSERT_TRUE(check);
     EXPECT_TRUE(check->check);
+    const auto speakers = parseAmdplayOptions({"a.amd"}, error); // no output file
+    ASSERT_TRUE(speakers) << error;
+    EXPECT_FALSE(speakers->check);
+    EXPECT_FALSE(speakers->vgmFile);
+    EXPECT_FALSE(speakers->seconds);
     const std::vector<std::vector<std::string>> bad = {
-        {}, {"a.amd"}, {"a.amd", "--vgm"}, {"a.amd", "--vgm", "o", "--seconds", "0"},
+        {}, {"a.amd", "--vgm"}, {"a.amd", "--vgm", "o", "--seconds", "0"},
         {"a.amd", "--vgm", "o", "--seconds", "1x"}, {"a.amd", "--vgm", "o", "--mode", "fast"},
         {"a.amd", "b.amd", "--vgm", "o"}, {"--check", "a.amd", "b.amd"}, {"--loud"}};
     for (const auto& args : bad) {

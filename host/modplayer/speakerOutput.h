@@ -1,0 +1,35 @@
+// Plays a rendering through the speakers: the register writes go through
+// the chip model into the audio device as the rendering reaches each
+// frame, and the rendering is held back to a short lead over what the
+// device has played, so it runs in real time without a clock of its own.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "host/modplayer/songRender.h"
+#include "host/pc/soundRender.h"
+#include "host/window/audioOutput.h"
+
+class SpeakerOutput final : public RenderOutput {
+public:
+    SpeakerOutput(AudioOutput& audio, const std::atomic<bool>& stopRequested);
+
+    void write(ClockUnits time, std::uint8_t reg, std::uint8_t value) override;
+    void reached(ClockUnits now) override;
+    bool stopped() const override { return stopRequested_; }
+    // Renders the last writes and waits until the device has played them.
+    void finish(ClockUnits end) override;
+
+private:
+    void play(ClockUnits until);
+    void waitForLead(std::uint64_t leadSamples) const;
+
+    AudioOutput& audio_;
+    const std::atomic<bool>& stopRequested_;
+    SoundRenderer renderer_;
+    std::vector<StampedOplWrite> pending_;
+    std::vector<std::int16_t> samples_;
+    std::uint64_t pushedSamples_ = 0;
+};
