@@ -7,28 +7,17 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
+
+#include "tests/host/runProgram.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status;
-    std::string out; // standard output and standard error together
-};
+using Result = ProgramResult;
 
 Result runAmdplay(const std::string& args, const std::string& prefix = "") {
-    const std::string command = prefix + std::string(AMDPLAY) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        out.append(buffer, n);
-    }
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    return runProgram(prefix + std::string(AMDPLAY) + " " + args + " 2>&1");
 }
 
 const std::string song = std::string(INTRO_FUZZ_CORPUS) + "/song.amd";

@@ -7,29 +7,18 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/host/runProgram.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status;
-    std::string out;
-};
+using Result = ProgramResult;
 
 Result runRecorder(const std::string& args) {
-    const std::string command = std::string(INTRO_RECORD) + " " + args + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        out.append(buffer, n);
-    }
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    return runProgram(std::string(INTRO_RECORD) + " " + args + " 2>/dev/null");
 }
 
 fs::path freshDir(const std::string& name) {
