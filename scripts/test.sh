@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the debug build, then the release
-# build (the golden recordings must match in both, which shows the run is
-# deterministic across optimisation levels). Ends with one summary line.
+# Builds everything and runs every test: the debug build, the release build
+# and a release build with clang (the golden recordings must match in all
+# three, which shows the run is deterministic across optimisation levels
+# and compilers). Ends with one summary line.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
 scripts/ensure-packages.sh
 ci/checkIncludes.sh
 summary=()
-for preset in debug release; do
+for preset in debug release clang; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
   log="build/$preset/ctest.log"

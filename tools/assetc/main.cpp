@@ -49,7 +49,10 @@ constexpr const char* usage =
     "with \"file:line: message\" and exit status 1.\n";
 
 void writeArray(std::ostream& out, const AssetKind& kind, const Bytes& bytes) {
-    out << "alignas(4) const " << kind.elementType << ' ' << kind.symbol << '[' << bytes.size()
+    // 16, not the 4 the readers need: code that sees only the declaration of
+    // an array of 16 bytes or more may assume the ABI's 16-byte alignment
+    // for it (clang then loads it with aligned vector moves).
+    out << "alignas(16) const " << kind.elementType << ' ' << kind.symbol << '[' << bytes.size()
         << "] = {";
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         out << (i % 16 == 0 ? "\n    " : " ");
