@@ -13,7 +13,7 @@ constexpr auto pollInterval = std::chrono::milliseconds(2);
 } // namespace
 
 SpeakerOutput::SpeakerOutput(AudioOutput& audio, const std::atomic<bool>& stopRequested)
-    : audio_(audio), stopRequested_(stopRequested), renderer_(audio.rateHz()) {}
+    : audio_(audio), stopRequested_(stopRequested), renderer_(audio.rateHz(), SoundRenderer::Resampling::live) {}
 
 void SpeakerOutput::write(ClockUnits time, std::uint8_t reg, std::uint8_t value) {
     pending_.push_back({time, reg, value});

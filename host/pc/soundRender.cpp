@@ -62,11 +62,14 @@ struct SoundRenderer::State {
     }
 };
 
-SoundRenderer::SoundRenderer(std::uint32_t outputRateHz) : state_(std::make_unique<State>()) {
+SoundRenderer::SoundRenderer(std::uint32_t outputRateHz, Resampling resampling)
+    : state_(std::make_unique<State>()) {
     state_->outputRateHz = outputRateHz;
     if (outputRateHz != nativeRateHz) {
         int error = 0;
-        state_->resampler = src_new(SRC_SINC_BEST_QUALITY, 1, &error);
+        const int converter =
+            resampling == Resampling::best ? SRC_SINC_BEST_QUALITY : SRC_SINC_MEDIUM_QUALITY;
+        state_->resampler = src_new(converter, 1, &error);
         if (state_->resampler == nullptr) {
             std::fprintf(stderr, "resampler: %s\n", src_strerror(error));
             std::abort();

@@ -19,8 +19,15 @@ class SoundRenderer {
 public:
     static constexpr std::uint32_t nativeRateHz = 49716; // the chip's own rate
 
+    // How the chip's output is resampled to another rate: files get the
+    // library's best filter; playing live gets its medium one, which keeps
+    // 90 % of the band (about 21.6 kHz at 48 kHz) at a third of the cost,
+    // so a real-time presenter stays light.
+    enum class Resampling { best, live };
+
     // outputRateHz other than nativeRateHz resamples the chip's output.
-    explicit SoundRenderer(std::uint32_t outputRateHz = nativeRateHz);
+    explicit SoundRenderer(std::uint32_t outputRateHz = nativeRateHz,
+                           Resampling resampling = Resampling::best);
     ~SoundRenderer();
     SoundRenderer(const SoundRenderer&) = delete;
     SoundRenderer& operator=(const SoundRenderer&) = delete;

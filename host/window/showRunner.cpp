@@ -26,7 +26,7 @@ ClockUnits leadFor(const AudioOutput* audio) {
 ShowRunner::ShowRunner(FrameMailbox& mailbox, const PlaybackClock& clock, AudioOutput* audio)
     : mailbox_(mailbox), clock_(clock), audio_(audio), lead_(leadFor(audio)) {
     if (audio_ != nullptr) {
-        renderer_.emplace(audio_->rateHz());
+        renderer_.emplace(audio_->rateHz(), SoundRenderer::Resampling::live);
     }
 }
 
