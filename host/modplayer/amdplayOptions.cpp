@@ -5,6 +5,7 @@
 const char* const amdplayUsage =
     "usage: amdplay --check FILE\n"
     "       amdplay FILE --vgm OUT [--seconds S] [--mode frames|timer]\n"
+    "       amdplay FILE --wav OUT [--rate HZ|native] [--seconds S] [--mode frames|timer]\n"
     "\n"
     "Checks a packed AMD module against every limit of the format and plays\n"
     "it through the intro's player on the emulated PC.\n"
@@ -15,6 +16,10 @@ const char* const amdplayUsage =
     "                 An invalid file gets one line naming the broken limit\n"
     "                 and its byte offset, and exit status 2\n"
     "  --vgm OUT      write the OPL2 register writes as a VGM file (YM3812)\n"
+    "  --wav OUT      write the sound through the chip model as a 16-bit mono\n"
+    "                 WAV file (with --vgm, both are written)\n"
+    "  --rate R       the WAV's sample rate: 8000 to 192000 (default 48000), or\n"
+    "                 native for the chip's own 49716 Hz\n"
     "  --seconds S    how long to play (default: one pass of the song)\n"
     "  --mode M       frames: two ticks per three 70 Hz frames, as the intro\n"
     "                 plays (default); timer: the player's own 50 Hz timer\n"
@@ -36,13 +41,15 @@ bool parseSeconds(const std::string& text, double& value) {
 std::optional<AmdplayOptions> parseAmdplayOptions(const std::vector<std::string>& args,
                                                   std::string& error) {
     AmdplayOptions options;
+    bool rateGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             options.help = true;
             return options;
         }
-        const bool takesValue = arg == "--check" || arg == "--vgm" || arg == "--seconds" || arg == "--mode";
+        const bool takesValue = arg == "--check" || arg == "--vgm" || arg == "--wav" ||
+                                arg == "--rate" || arg == "--seconds" || arg == "--mode";
         if (!takesValue) {
             if (arg.rfind("--", 0) == 0 || !options.module.empty()) {
                 error = arg.rfind("--", 0) == 0 ? "unknown option " + arg : "one module file only";
@@ -65,6 +72,16 @@ std::optional<AmdplayOptions> parseAmdplayOptions(const std::vector<std::string>
             options.module = value;
         } else if (arg == "--vgm") {
             options.vgmFile = value;
+        } else if (arg == "--wav") {
+            options.wavFile = value;
+        } else if (arg == "--rate") {
+            rateGiven = true;
+            const auto rate = parseWavRate(value);
+            if (!rate) {
+                error = std::string("--rate takes ") + wavRateLimits + ", not \"" + value + "\"";
+                return std::nullopt;
+            }
+            options.wavRateHz = *rate;
         } else if (arg == "--seconds") {
             double s = 0;
             if (!parseSeconds(value, s)) {
@@ -83,8 +100,12 @@ std::optional<AmdplayOptions> parseAmdplayOptions(const std::vector<std::string>
         error = "no module file given";
         return std::nullopt;
     }
-    if (!options.check && !options.vgmFile) {
-        error = "say what to do: --check, or --vgm OUT";
+    if (!options.check && !options.vgmFile && !options.wavFile) {
+        error = "say what to do: --check, --vgm OUT or --wav OUT";
+        return std::nullopt;
+    }
+    if (rateGiven && !options.wavFile) {
+        error = "--rate needs --wav OUT to say where the sound goes";
         return std::nullopt;
     }
     return options;
