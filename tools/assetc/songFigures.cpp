@@ -79,8 +79,6 @@ struct Figures {
 Bytes compileEmbeddedSong(const SourceFile& source) {
     const Bytes m = compileSong(source);
     const Figures f{source};
-    f.require(m.size() == moduleBytes, std::to_string(moduleBytes) + " bytes in all, not " +
-                                            std::to_string(m.size()));
     f.require(m[songLengthOffset] == playedOrders.size(), "song length 7");
     for (std::size_t i = 0; i < playedOrders.size() + unplayedOrders.size(); ++i) {
         const std::uint8_t want = i < playedOrders.size() ? playedOrders[i]
@@ -157,6 +155,9 @@ Bytes compileEmbeddedSong(const SourceFile& source) {
         f.require(holds, "row 0 of pattern 0 sets speed 6 on channel 6, tempo 47 on channel 7 "
                          "and speed 5 on channel 8");
     }
+    // Last: nearly every change to the music moves the byte count.
+    f.require(m.size() == moduleBytes, std::to_string(moduleBytes) + " bytes in all, not " +
+                                            std::to_string(m.size()));
     return m;
 }
 
