@@ -76,9 +76,8 @@ std::optional<AmdplayOptions> parseAmdplayOptions(const std::vector<std::string>
             options.wavFile = value;
         } else if (arg == "--rate") {
             rateGiven = true;
-            const auto rate = parseWavRate(value);
+            const auto rate = parseWavRate(value, error);
             if (!rate) {
-                error = std::string("--rate takes ") + wavRateLimits + ", not \"" + value + "\"";
                 return std::nullopt;
             }
             options.wavRateHz = *rate;

@@ -86,9 +86,8 @@ std::optional<RecorderOptions> parseRecorderOptions(const std::vector<std::strin
             options.wavFile = value;
         } else if (arg == "--rate") {
             rateGiven = true;
-            const auto rate = parseWavRate(value);
+            const auto rate = parseWavRate(value, error);
             if (!rate) {
-                error = std::string("--rate takes ") + wavRateLimits + ", not \"" + value + "\"";
                 return std::nullopt;
             }
             options.wavRateHz = *rate;

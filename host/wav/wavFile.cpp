@@ -48,9 +48,7 @@ Header wavHeader(std::uint32_t rateHz, std::uint32_t dataBytes) {
 
 } // namespace
 
-const char* const wavRateLimits = "a rate in Hz from 8000 to 192000, or native";
-
-std::optional<std::uint32_t> parseWavRate(const std::string& text) {
+std::optional<std::uint32_t> parseWavRate(const std::string& text, std::string& error) {
     if (text == "native") {
         return SoundRenderer::nativeRateHz;
     }
@@ -58,6 +56,7 @@ std::optional<std::uint32_t> parseWavRate(const std::string& text) {
     const char* end = text.data() + text.size();
     const auto [at, failure] = std::from_chars(text.data(), end, rate);
     if (text.empty() || failure != std::errc() || at != end || rate < minWavRateHz || rate > maxWavRateHz) {
+        error = "--rate takes a rate in Hz from 8000 to 192000, or native, not \"" + text + "\"";
         return std::nullopt;
     }
     return rate;

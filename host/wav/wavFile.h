@@ -16,9 +16,8 @@ inline constexpr std::uint32_t minWavRateHz = 8000;
 inline constexpr std::uint32_t maxWavRateHz = 192000;
 
 // A --rate value: Hz from minWavRateHz to maxWavRateHz, or "native" for the
-// chip's own rate; nothing for any other text.
-std::optional<std::uint32_t> parseWavRate(const std::string& text);
-extern const char* const wavRateLimits; // the accepted values, for messages
+// chip's own rate; for any other text nothing, with the reason in `error`.
+std::optional<std::uint32_t> parseWavRate(const std::string& text, std::string& error);
 
 class WavWriter {
 public:
