@@ -5,6 +5,7 @@
 const char* const amdplayUsage =
     "usage: amdplay --check FILE\n"
     "       amdplay FILE --vgm OUT [--seconds S] [--mode frames|timer]\n"
+    "       amdplay FILE --wav OUT [--rate HZ|native] [--seconds S] [--mode frames|timer]\n"
     "       amdplay FILE [--seconds S] [--mode frames|timer]\n"
     "\n"
     "Checks a packed AMD module against every limit of the format and plays\n"
@@ -17,6 +18,10 @@ const char* const amdplayUsage =
     "                 An invalid file gets one line naming the broken limit\n"
     "                 and its byte offset, and exit status 2\n"
     "  --vgm OUT      write the OPL2 register writes as a VGM file (YM3812)\n"
+    "  --wav OUT      write the sound through the chip model as a 16-bit mono\n"
+    "                 WAV file (with --vgm, both are written)\n"
+    "  --rate R       the WAV's sample rate: 8000 to 192000 (default 48000), or\n"
+    "                 native for the chip's own 49716 Hz\n"
     "  --seconds S    how long to play (default: one pass of the song into a\n"
     "                 file; on the speakers, until Ctrl+C)\n"
     "  --mode M       frames: two ticks per three 70 Hz frames, as the intro\n"
@@ -39,13 +44,15 @@ bool parseSeconds(const std::string& text, double& value) {
 std::optional<AmdplayOptions> parseAmdplayOptions(const std::vector<std::string>& args,
                                                   std::string& error) {
     AmdplayOptions options;
+    bool rateGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             options.help = true;
             return options;
         }
-        const bool takesValue = arg == "--check" || arg == "--vgm" || arg == "--seconds" || arg == "--mode";
+        const bool takesValue = arg == "--check" || arg == "--vgm" || arg == "--wav" ||
+                                arg == "--rate" || arg == "--seconds" || arg == "--mode";
         if (!takesValue) {
             if (arg.rfind("--", 0) == 0 || !options.module.empty()) {
                 error = arg.rfind("--", 0) == 0 ? "unknown option " + arg : "one module file only";
@@ -68,6 +75,15 @@ std::optional<AmdplayOptions> parseAmdplayOptions(const std::vector<std::string>
             options.module = value;
         } else if (arg == "--vgm") {
             options.vgmFile = value;
+        } else if (arg == "--wav") {
+            options.wavFile = value;
+        } else if (arg == "--rate") {
+            rateGiven = true;
+            const auto rate = parseWavRate(value, error);
+            if (!rate) {
+                return std::nullopt;
+            }
+            options.wavRateHz = *rate;
         } else if (arg == "--seconds") {
             double s = 0;
             if (!parseSeconds(value, s)) {
@@ -84,6 +100,10 @@ std::optional<AmdplayOptions> parseAmdplayOptions(const std::vector<std::string>
     }
     if (options.module.empty()) {
         error = "no module file given";
+        return std::nullopt;
+    }
+    if (rateGiven && !options.wavFile) {
+        error = "--rate needs --wav OUT to say where the sound goes";
         return std::nullopt;
     }
     return options;

@@ -1,17 +1,21 @@
 // amdplay's command line.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/modplayer/songRender.h"
+#include "host/wav/wavFile.h"
 
 struct AmdplayOptions {
     bool help = false;
     bool check = false; // --check FILE: validate and summarise only
     std::string module;
     std::optional<std::string> vgmFile;
+    std::optional<std::string> wavFile;
+    std::uint32_t wavRateHz = defaultWavRateHz;
     std::optional<double> seconds; // none: one pass of the song
     RenderMode mode = RenderMode::frames;
 };

@@ -1,5 +1,6 @@
 // amdplay: checks any packed AMD module file and renders it through the
-// intro's player, in either play mode, to a VGM file or the speakers.
+// intro's player, in either play mode, to a VGM file, through the chip
+// model to a WAV file, or to the speakers.
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -13,7 +14,9 @@
 #include "host/modplayer/amdplayOptions.h"
 #include "host/modplayer/songRender.h"
 #include "host/modplayer/speakerOutput.h"
+#include "host/pc/soundRender.h"
 #include "host/vgm/vgmWriter.h"
+#include "host/wav/wavFile.h"
 
 namespace {
 
@@ -36,6 +39,38 @@ public:
 private:
     VgmWriter writer_;
     std::vector<std::uint8_t> file_;
+};
+
+// Sound through the chip model, written as it comes: the writes are held
+// only until the clock passes them, so a long rendering needs little memory.
+class WavOutput : public RenderOutput {
+public:
+    WavOutput(WavWriter& wav, std::uint32_t rateHz) : wav_(wav), sound_(rateHz) {}
+    void write(ClockUnits time, std::uint8_t reg, std::uint8_t value) override {
+        if (pending_.size() >= batchWrites && time > pending_.back().time) {
+            renderUntil(time);
+        }
+        pending_.push_back({time, reg, value});
+    }
+    void finish(ClockUnits end) override {
+        renderUntil(end);
+        sound_.finish(samples_);
+        wav_.append(samples_);
+    }
+
+private:
+    static constexpr std::size_t batchWrites = 4096;
+    void renderUntil(ClockUnits time) {
+        samples_.clear();
+        sound_.render(pending_, time, samples_);
+        pending_.clear();
+        wav_.append(samples_);
+        samples_.clear();
+    }
+    WavWriter& wav_;
+    SoundRenderer sound_;
+    std::vector<StampedOplWrite> pending_;
+    std::vector<std::int16_t> samples_;
 };
 
 std::string numberList(const std::set<int>& numbers) {
@@ -119,21 +154,40 @@ int main(int argc, char** argv) {
         printSummary(check.summary, passSeconds, passTicks < passTickLimit);
         return 0;
     }
-    if (!options->vgmFile) {
+    if (!options->vgmFile && !options->wavFile) {
         return playOnSpeakers(module, *options);
     }
-    VgmOutput vgm;
     const double seconds = options->seconds.value_or(passSeconds > 1 ? passSeconds : 1);
-    renderSong(module, options->mode, seconds, vgm);
-    std::ofstream out(*options->vgmFile, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(vgm.file().data()),
-              static_cast<std::streamsize>(vgm.file().size()));
-    if (!out) {
-        std::fprintf(stderr, "amdplay: cannot write %s\n", options->vgmFile->c_str());
-        return outputError;
+    const char* const mode = options->mode == RenderMode::frames ? "frames" : "timer";
+    if (options->vgmFile) {
+        VgmOutput vgm;
+        renderSong(module, options->mode, seconds, vgm);
+        std::ofstream out(*options->vgmFile, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(vgm.file().data()),
+                  static_cast<std::streamsize>(vgm.file().size()));
+        if (!out) {
+            std::fprintf(stderr, "amdplay: cannot write %s\n", options->vgmFile->c_str());
+            return outputError;
+        }
+        std::fprintf(stderr, "amdplay: %.1f s of %s in %s mode written to %s\n", seconds,
+                     options->module.c_str(), mode, options->vgmFile->c_str());
     }
-    std::fprintf(stderr, "amdplay: %.1f s of %s in %s mode written to %s\n", seconds,
-                 options->module.c_str(), options->mode == RenderMode::frames ? "frames" : "timer",
-                 options->vgmFile->c_str());
+    if (options->wavFile) {
+        WavWriter wav;
+        std::string wavError;
+        if (!wav.open(*options->wavFile, options->wavRateHz, wavError)) {
+            std::fprintf(stderr, "amdplay: %s\n", wavError.c_str());
+            return outputError;
+        }
+        std::fprintf(stderr, "amdplay: rendering %.1f s of sound...\n", seconds);
+        WavOutput sound(wav, options->wavRateHz);
+        renderSong(module, options->mode, seconds, sound);
+        if (!wav.close()) {
+            std::fprintf(stderr, "amdplay: cannot write %s\n", options->wavFile->c_str());
+            return outputError;
+        }
+        std::fprintf(stderr, "amdplay: %.1f s of %s in %s mode at %u Hz written to %s\n", seconds,
+                     options->module.c_str(), mode, options->wavRateHz, options->wavFile->c_str());
+    }
     return 0;
 }

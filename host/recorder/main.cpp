@@ -18,7 +18,7 @@
 #include "host/pc/soundRender.h"
 #include "host/recorder/indexedPng.h"
 #include "host/recorder/recorderOptions.h"
-#include "host/recorder/wavFile.h"
+#include "host/wav/wavFile.h"
 #include "host/vgm/vgmWriter.h"
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-#include "host/pc/soundRender.h"
 
 const char* const recorderUsage =
     "usage: intro-record [options]\n"
@@ -87,14 +86,11 @@ std::optional<RecorderOptions> parseRecorderOptions(const std::vector<std::strin
             options.wavFile = value;
         } else if (arg == "--rate") {
             rateGiven = true;
-            if (value == "native") {
-                options.wavRateHz = SoundRenderer::nativeRateHz;
-            } else if (!parseCount(value, options.wavRateHz) || options.wavRateHz < minWavRateHz ||
-                       options.wavRateHz > maxWavRateHz) {
-                error = "--rate takes a rate in Hz from 8000 to 192000, or native, not \"" +
-                        value + "\"";
+            const auto rate = parseWavRate(value, error);
+            if (!rate) {
                 return std::nullopt;
             }
+            options.wavRateHz = *rate;
         } else if (arg == "--vgm") {
             options.vgmFile = value;
         } else {

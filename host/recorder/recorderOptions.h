@@ -8,12 +8,9 @@
 #include <vector>
 
 #include "host/recorder/frameList.h"
+#include "host/wav/wavFile.h"
 
 inline constexpr std::uint32_t defaultFrameCount = 956;
-inline constexpr std::uint32_t defaultWavRateHz = 48000;
-// The resampler's range is far wider; these are the rates a WAV is heard at.
-inline constexpr std::uint32_t minWavRateHz = 8000;
-inline constexpr std::uint32_t maxWavRateHz = 192000;
 
 struct RecorderOptions {
     std::uint32_t frames = defaultFrameCount;

@@ -2,11 +2,15 @@
 // exit status 2, the VGM file it writes, and its speaker playback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "tests/host/runProgram.h"
 
@@ -48,7 +52,7 @@ TEST(AmdplayRun, ABrokenModuleGetsOneLineAndStatusTwo) {
 
 TEST(AmdplayRun, WritesAVgmInEitherMode) {
     for (const char* mode : {"frames", "timer"}) {
-        const fs::path out = fs::temp_directory_path() / "amdplay-test.vgm";
+        const fs::path out = fs::temp_directory_path() / ("amdplay-test-" + std::to_string(getpid()) + ".vgm");
         fs::remove(out);
         const Result r = runAmdplay(song + " --vgm " + out.string() + " --seconds 2 --mode " + mode);
         EXPECT_EQ(r.status, 0) << r.out;
@@ -69,6 +73,39 @@ TEST(AmdplayRun, PlaysOnTheSpeakersForItsTimeOrUntilInterrupted) {
         runAmdplay(song, "SDL_AUDIODRIVER=dummy timeout --preserve-status -s INT 1 ");
     EXPECT_EQ(interrupted.status, 0) << interrupted.out;
     EXPECT_NE(interrupted.out.find("until Ctrl+C"), std::string::npos) << interrupted.out;
+}
+
+std::uint32_t u32At(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 4; i-- > 0;) {
+        v = v << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+    }
+    return v;
+}
+
+TEST(AmdplayRun, WritesAWavAtTheAskedRateThatSounds) {
+    const fs::path out = fs::temp_directory_path() / ("amdplay-test-" + std::to_string(getpid()) + ".wav");
+    fs::remove(out);
+    const Result r = runAmdplay(song + " --wav " + out.string() + " --seconds 2 --rate 22050");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::ifstream in(out, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string f = bytes.str();
+    ASSERT_GT(f.size(), 44u);
+    EXPECT_EQ(f.substr(0, 4), "RIFF");
+    EXPECT_EQ(u32At(f, 24), 22050u);
+    // Two seconds at 22050 Hz, give or take the resampler's tail.
+    const std::uint32_t samples = u32At(f, 40) / 2;
+    EXPECT_NEAR(samples, 2 * 22050, 400);
+    int loudest = 0;
+    for (std::size_t i = 44; i + 1 < f.size(); i += 2) {
+        const auto v = static_cast<std::int16_t>(static_cast<std::uint8_t>(f[i]) |
+                                                 static_cast<std::uint8_t>(f[i + 1]) << 8);
+        loudest = std::max(loudest, std::abs(int{v}));
+    }
+    EXPECT_GT(loudest, 1000);
+    fs::remove(out);
 }
 
 TEST(AmdplayRun, BadUseExitsWithStatusTwoAndHelpWithZero) {

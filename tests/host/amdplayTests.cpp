@@ -15,13 +15,18 @@ namespace {
 
 using namespace musicTest;
 
-TEST(AmdplayOptions, AcceptsTheThreeFormsAndRefusesTheRest) {
+TEST(AmdplayOptions, AcceptsItsFormsAndRefusesTheRest) {
     std::string error;
     const auto play = parseAmdplayOptions({"a.amd", "--vgm", "o.vgm", "--seconds", "2.5", "--mode", "timer"}, error);
     ASSERT_TRUE(play) << error;
     EXPECT_EQ(play->module, "a.amd");
     EXPECT_EQ(*play->seconds, 2.5);
     EXPECT_EQ(play->mode, RenderMode::timer);
+    const auto wav = parseAmdplayOptions({"a.amd", "--wav", "o.wav", "--rate", "native"}, error);
+    ASSERT_TRUE(wav) << error;
+    EXPECT_EQ(*wav->wavFile, "o.wav");
+    EXPECT_EQ(wav->wavRateHz, 49716u);
+    EXPECT_EQ(parseAmdplayOptions({"a.amd", "--wav", "o.wav"}, error)->wavRateHz, 48000u);
     const auto check = parseAmdplayOptions({"--check", "a.amd"}, error);
     ASSERT_TRUE(check);
     EXPECT_TRUE(check->check);
@@ -33,7 +38,9 @@ TEST(AmdplayOptions, AcceptsTheThreeFormsAndRefusesTheRest) {
     const std::vector<std::vector<std::string>> bad = {
         {}, {"a.amd", "--vgm"}, {"a.amd", "--vgm", "o", "--seconds", "0"},
         {"a.amd", "--vgm", "o", "--seconds", "1x"}, {"a.amd", "--vgm", "o", "--mode", "fast"},
-        {"a.amd", "b.amd", "--vgm", "o"}, {"--check", "a.amd", "b.amd"}, {"--loud"}};
+        {"a.amd", "b.amd", "--vgm", "o"}, {"--check", "a.amd", "b.amd"}, {"--loud"},
+        {"a.amd", "--vgm", "o", "--rate", "8000"}, {"a.amd", "--wav", "o", "--rate", "7999"},
+        {"a.amd", "--wav", "o", "--rate", "44.1k"}};
     for (const auto& args : bad) {
         EXPECT_FALSE(parseAmdplayOptions(args, error)) << testing::PrintToString(args);
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "assets/amdLayout.h"
@@ -54,6 +56,14 @@ TEST(Assetc, ShowExitMessageIsOneHundredPrintedBytes) {
                                "Design..... Tebrinox\x0A\x0D$");
 }
 
+std::string repeated(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) {
+        all += text;
+    }
+    return all;
+}
+
 const std::string songInstrument =
     "instrument 2 piano modChar=01 modLevel=10 modAttack=F5 modSustain=77 modWave=00 "
     "carChar=02 carLevel=8A carAttack=F6 carSustain=78 carWave=01 feedback=0B\n";
@@ -80,6 +90,69 @@ TEST(Assetc, SongRowsPackIntoRunsAndEventsAndIdenticalTracksAreStoredOnce) {
                           0, 0, 0x25, 0x20, 0x28, 0x82, 6, 7, 0, 0xBC, // note 2, octave 4, instrument 2
                           1, 0, 0xC0};
     EXPECT_EQ(Bytes(m.begin() + 0x430 + 18, m.end()), tracks);
+}
+
+TEST(Assetc, TracksAreNumberedByTheSlotThatFirstPlaysThemAndUnplayedOrdersAreStored) {
+    const std::string text = songInstrument +
+                             "orders 0 1\n"
+                             "unplayed 1 0 1\n"
+                             "pattern 0\n"
+                             "00  C#4 02 . ...\n"
+                             "pattern 1\n"
+                             "00  C#4 02 . ...   --- .. . ...   --- .. . ...   --- .. 4 020\n";
+    const Bytes m = assetc::compileSong(assetc::SourceFile::fromText("song.txt", text));
+    EXPECT_EQ(m[0x3A4], 2);
+    EXPECT_EQ(Bytes(m.begin() + 0x3A6, m.begin() + 0x3A6 + 6), (Bytes{0, 1, 1, 0, 1, 0}));
+    // Pattern 1 channel 0 repeats track 0; its channel 3 is new: slot 9 + 3.
+    const auto trackOf = [&](int pattern, int channel) {
+        const std::size_t at = 0x430 + 18 * static_cast<std::size_t>(pattern) + 2 * static_cast<std::size_t>(channel);
+        return m[at] | m[at + 1] << 8;
+    };
+    EXPECT_EQ(trackOf(0, 0), 0);
+    EXPECT_EQ(trackOf(0, 8), 1);
+    EXPECT_EQ(trackOf(1, 0), 0);
+    EXPECT_EQ(trackOf(1, 3), 12);
+    EXPECT_EQ(trackOf(1, 4), 1);
+    const std::size_t records = 0x430 + 2 * 18;
+    EXPECT_EQ(m[records], 3); // three records: 0, 1 and 12, in that order
+    EXPECT_EQ(Bytes(m.end() - 6, m.end()), (Bytes{12, 0, 20, 0x04, 0x00, 0xBF}));
+}
+
+// The show's song with one change made at the first `from` after `after`.
+std::string showSongChanged(const std::string& after, const std::string& from, const std::string& to) {
+    std::ifstream in(std::string(INTRO_ASSET_SOURCES) + "/song.txt");
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string song = text.str();
+    const std::size_t at = song.find(from, song.find(after));
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "the song no longer holds " << from << " after " << after;
+        return song;
+    }
+    return song.replace(at, from.size(), to);
+}
+
+TEST(Assetc, TheEmbeddedSongKeepsEachFigureOrTheBuildStopsNamingIt) {
+    EXPECT_NO_THROW(assetc::compileEmbeddedSong(
+        assetc::SourceFile::fromText("song.txt", showSongChanged("", "", ""))));
+    struct Change {
+        const char *after, *from, *to, *figure;
+    };
+    const Change changes[] = {
+        {"", "orders 0 1 0 1 2 3 4", "orders 0 1 0 1 2 3 3", "orders 0 1 0 1 2 3 4, then 4 2"},
+        {"", "unplayed 4 2", "unplayed 4", "orders 0 1 0 1 2 3 4, then 4 2"},
+        {"pattern 3", "A-3 06 0 037", "A-3 06 0 036", "31 tracks, not 32"},
+        {"", "A-5 .. 1 001", "A-5 .. 3 001", "commands 0 1 2 4 7 8 9 used, not 0 1 2 3 4 7 8 9"},
+        {"", "C-5 14 7 005", "C-5 16 7 005", "15 of the 26 instruments used, not 16"},
+        {"", "A-5 .. 1 001", "A-5 05 1 001", "exactly one event with a note and no instrument, not 0"},
+        {"", "--- .. 7 047", "--- .. 7 046", "row 0 of pattern 0 sets speed 6"},
+        {"", "C-5 14 7 005", "C-5 14 7 004", "row 0 of pattern 0 sets speed 6"},
+        {"pattern 3", "E-6 15 9 ...", "--- .. . ...", "5657 bytes in all, not 5654"},
+    };
+    for (const Change& c : changes) {
+        assetcTest::expectRefused({assetc::compileEmbeddedSong, showSongChanged(c.after, c.from, c.to), 0,
+                                   c.figure});
+    }
 }
 
 TEST(Assetc, BrokenSourcesAreRefusedWithFileLineAndLimit) {
@@ -121,6 +194,10 @@ TEST(Assetc, BrokenSourcesAreRefusedWithFileLineAndLimit) {
         {assetc::compileSong, "orders 0 1\npattern 0\n", 0, "pattern 1, which is not defined"},
         {assetc::compileSong, "pattern 0\n", 0, "orders line"},
         {assetc::compileSong, "instrument 2 piano modChar=01\n", 1, "11 named register bytes"},
+        {assetc::compileSong, "orders 0\nunplayed\npattern 0\n", 2, "one unplayed line"},
+        {assetc::compileSong, "orders 0\nunplayed 3\nunplayed 3\npattern 0\n", 3, "one unplayed line"},
+        {assetc::compileSong, "orders" + repeated(" 0", 100) + "\nunplayed" + repeated(" 1", 29) + "\npattern 0\n",
+         0, "at most 128 entries"},
     };
     for (const BrokenSource& c : cases) {
         assetcTest::expectRefused(c);

@@ -33,5 +33,7 @@ Bytes compileZoomFont(const SourceFile& source);
 Bytes compileZoomGlyphs(const SourceFile& source);
 Bytes compilePages(const SourceFile& source);
 Bytes compileSong(const SourceFile& source);
+// compileSong, then the checks of the figures the embedded song keeps.
+Bytes compileEmbeddedSong(const SourceFile& source);
 
 } // namespace assetc

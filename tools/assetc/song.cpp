@@ -3,6 +3,8 @@
 //   title TEXT / author TEXT           up to 24 characters each
 //   instrument K NAME modChar=HH ...   K 1..26; the 11 register bytes by name
 //   orders P P ...                     the played order list, 1..128 entries
+//   unplayed P P ...                   order entries stored after the played
+//                                      ones, never played (optional)
 //   pattern P                          starts pattern P (0, 1, ... in turn)
 //   RR CELL CELL ...                   row RR (0..63) of the pattern, channel 0
 //                                      first; channels left out are empty
@@ -11,11 +13,14 @@
 // param (decimal 0..127, "..." for 0). A cell of "--- .. . ..." is empty.
 // Since sharps are written with "#", a comment is a word that begins with
 // "#" and runs to the end of the line.
-// Rows not listed are empty. Identical tracks are stored once.
+// Rows not listed are empty. Identical tracks are stored once, each numbered
+// by the first pattern slot that plays it: pattern x 9 + channel.
 #include <array>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "assets/amdLayout.h"
 #include "tools/assetc/compilers.h"
@@ -49,6 +54,7 @@ struct Song {
     std::array<std::array<std::uint8_t, instrumentDataBytes>, instrumentCount> data{};
     std::array<bool, instrumentCount> defined{};
     std::vector<std::uint8_t> orders;
+    std::vector<std::uint8_t> unplayed;
     std::vector<PatternGrid> patterns;
 };
 
@@ -186,6 +192,14 @@ Song parseSong(const SourceFile& source) {
                 song.orders.push_back(static_cast<std::uint8_t>(
                     parseInteger(source, line, line.words[i], 0, maxLastPattern, "pattern")));
             }
+        } else if (key == "unplayed") {
+            if (!song.unplayed.empty() || line.words.size() < 2) {
+                source.fail(line.number, "one unplayed line of pattern numbers");
+            }
+            for (std::size_t i = 1; i < line.words.size(); ++i) {
+                song.unplayed.push_back(static_cast<std::uint8_t>(
+                    parseInteger(source, line, line.words[i], 0, maxLastPattern, "pattern")));
+            }
         } else if (key == "pattern") {
             const long expected = static_cast<long>(song.patterns.size());
             if (line.words.size() != 2 ||
@@ -201,6 +215,10 @@ Song parseSong(const SourceFile& source) {
     }
     if (song.orders.empty() || song.patterns.empty()) {
         source.fail(0, "a song needs an orders line and at least one pattern");
+    }
+    if (song.orders.size() + song.unplayed.size() > orderCount) {
+        source.fail(0, "the played and unplayed orders together hold at most " +
+                           std::to_string(orderCount) + " entries");
     }
     for (std::uint8_t p : song.orders) {
         if (p >= song.patterns.size()) {
@@ -267,31 +285,35 @@ Bytes compileSong(const SourceFile& source) {
     image[songLengthOffset] = static_cast<std::uint8_t>(song.orders.size());
     image[lastPatternOffset] = static_cast<std::uint8_t>(song.patterns.size() - 1);
     std::copy(song.orders.begin(), song.orders.end(), image.begin() + ordersOffset);
+    std::copy(song.unplayed.begin(), song.unplayed.end(),
+              image.begin() + ordersOffset + static_cast<std::ptrdiff_t>(song.orders.size()));
     std::copy(std::begin(signature), std::end(signature), image.begin() + signatureOffset);
     image[versionOffset] = version;
 
-    // Packed rows as text keys: one record per distinct track.
+    // Packed rows as text keys: one record per distinct track, numbered by
+    // the slot that first plays it, so the numbers show where each is used.
     std::map<std::string, std::uint32_t> trackNumberOf;
-    std::vector<const std::string*> tracks;
+    std::vector<std::pair<std::uint32_t, const std::string*>> tracks;
     for (std::size_t p = 0; p < song.patterns.size(); ++p) {
         for (std::size_t c = 0; c < channels; ++c) {
             const Bytes rows = packTrack(song.patterns[p], c);
-            const auto [it, fresh] = trackNumberOf.try_emplace(
-                std::string(rows.begin(), rows.end()), static_cast<std::uint32_t>(tracks.size()));
+            const auto slot = static_cast<std::uint32_t>(p * channels + c);
+            const auto [it, fresh] = trackNumberOf.try_emplace(std::string(rows.begin(), rows.end()), slot);
             if (fresh) {
-                tracks.push_back(&it->first);
+                if (slot >= trackNumbers) {
+                    source.fail(0, "pattern " + std::to_string(p) + " channel " + std::to_string(c) +
+                                       " needs a new track numbered " + std::to_string(slot) +
+                                       "; track numbers end at " + std::to_string(trackNumbers - 1));
+                }
+                tracks.emplace_back(slot, &it->first);
             }
             putU16(image, patternTableOffset + p * patternBytes + 2 * c, it->second);
         }
     }
-    if (tracks.size() > trackNumbers) {
-        source.fail(0, "the song needs " + std::to_string(tracks.size()) +
-                           " tracks; a module holds at most " + std::to_string(trackNumbers));
-    }
     appendU16(image, static_cast<std::uint32_t>(tracks.size()));
-    for (std::size_t t = 0; t < tracks.size(); ++t) {
-        appendU16(image, static_cast<std::uint32_t>(t));
-        image.insert(image.end(), tracks[t]->begin(), tracks[t]->end());
+    for (const auto& [number, rows] : tracks) {
+        appendU16(image, number);
+        image.insert(image.end(), rows->begin(), rows->end());
     }
     if (image.size() > maxModuleBytes) {
         source.fail(0, "the packed module is " + std::to_string(image.size()) +

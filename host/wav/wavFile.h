@@ -1,12 +1,23 @@
 // A 16-bit mono PCM WAV file written as the samples come: the header's
-// sizes are filled in when the file is closed.
+// sizes are filled in when the file is closed. Shared by the recorder and
+// the module player, with the sample rates their --rate option takes.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
+
+inline constexpr std::uint32_t defaultWavRateHz = 48000;
+// The resampler's range is far wider; these are the rates a WAV is heard at.
+inline constexpr std::uint32_t minWavRateHz = 8000;
+inline constexpr std::uint32_t maxWavRateHz = 192000;
+
+// A --rate value: Hz from minWavRateHz to maxWavRateHz, or "native" for the
+// chip's own rate; for any other text nothing, with the reason in `error`.
+std::optional<std::uint32_t> parseWavRate(const std::string& text, std::string& error);
 
 class WavWriter {
 public:

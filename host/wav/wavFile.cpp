@@ -1,8 +1,11 @@
-#include "host/recorder/wavFile.h"
+#include "host/wav/wavFile.h"
 
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <vector>
+
+#include "host/pc/soundRender.h"
 
 namespace {
 
@@ -44,6 +47,20 @@ Header wavHeader(std::uint32_t rateHz, std::uint32_t dataBytes) {
 }
 
 } // namespace
+
+std::optional<std::uint32_t> parseWavRate(const std::string& text, std::string& error) {
+    if (text == "native") {
+        return SoundRenderer::nativeRateHz;
+    }
+    std::uint32_t rate = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, failure] = std::from_chars(text.data(), end, rate);
+    if (text.empty() || failure != std::errc() || at != end || rate < minWavRateHz || rate > maxWavRateHz) {
+        error = "--rate takes a rate in Hz from 8000 to 192000, or native, not \"" + text + "\"";
+        return std::nullopt;
+    }
+    return rate;
+}
 
 WavWriter::~WavWriter() {
     if (file_ != nullptr) {
