@@ -9,11 +9,6 @@
 
 #include "host/pc/vga.h"
 
-// The DAC's 6-bit value as an 8-bit colour component.
-constexpr std::uint8_t dacTo8Bit(std::uint8_t dacValue) {
-    return static_cast<std::uint8_t>(((dacValue & vga::dacValueMask) * 255 + 31) / 63);
-}
-
 // False, with the reason in `error`, when the file cannot be written.
 bool writeIndexedPng(const std::filesystem::path& path, const Vga::VideoMemory& pixels,
                      const Vga::Dac& dac, std::string& error);

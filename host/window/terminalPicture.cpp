@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "host/recorder/indexedPng.h"
+#include "host/pc/vga.h"
 #include "platform/ports.h"
 
 namespace {

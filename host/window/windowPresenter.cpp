@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/recorder/indexedPng.h"
+#include "host/pc/vga.h"
 #include "host/window/presenter.h"
 #include "host/window/scanCodes.h"
 #include "host/window/sharpScaler.h"
