@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the debug build, the release build
-# and a release build with clang (the golden recordings must match in all
+# Builds everything and runs every test: the debug build, the release build,
+# a release build with clang (the golden recordings must match in all
 # three, which shows the run is deterministic across optimisation levels
-# and compilers). Ends with one summary line.
+# and compilers), and a build with the address and undefined-behaviour
+# sanitizers. Ends with one summary line.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
 scripts/ensure-packages.sh
 ci/checkIncludes.sh
 summary=()
-for preset in debug release clang; do
+for preset in debug release clang asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
   log="build/$preset/ctest.log"

@@ -83,6 +83,9 @@ bool WavWriter::open(const std::filesystem::path& path, std::uint32_t rateHz, st
 bool WavWriter::append(std::span<const std::int16_t> samples) {
     const std::uint64_t room = (maxDataBytes - dataBytes_) / bytesPerFrame;
     const std::size_t count = samples.size() < room ? samples.size() : static_cast<std::size_t>(room);
+    if (count == 0) {
+        return !failed_; // nothing to write; an empty buffer's data may be null
+    }
     std::vector<std::uint8_t> bytes(count * bytesPerFrame);
     for (std::size_t i = 0; i < count; ++i) {
         putU16le(&bytes[i * bytesPerFrame], static_cast<std::uint16_t>(samples[i]));
