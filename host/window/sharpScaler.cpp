@@ -24,6 +24,21 @@ std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
     return redBlue | alphaGreen << 8;
 }
 
+// A seam row between two wide rows, channel by channel: the same sums as
+// blend(), written over bytes without a branch so the compiler can do
+// many channels at once with 16-bit lanes.
+void blendRows(const std::uint32_t* first, const std::uint32_t* second, std::uint32_t* target,
+               std::size_t pixels, std::uint32_t weight) {
+    const auto* a = reinterpret_cast<const std::uint8_t*>(first);
+    const auto* b = reinterpret_cast<const std::uint8_t*>(second);
+    auto* out = reinterpret_cast<std::uint8_t*>(target);
+    const auto keep = static_cast<std::uint16_t>(weightOne - weight);
+    const auto take = static_cast<std::uint16_t>(weight);
+    for (std::size_t i = 0; i < pixels * sizeof(std::uint32_t); ++i) {
+        out[i] = static_cast<std::uint8_t>((a[i] * keep + b[i] * take) >> weightBits);
+    }
+}
+
 } // namespace
 
 std::vector<SharpScaler::Tap> SharpScaler::taps(int sourceSize, int outputSize) {
@@ -84,9 +99,6 @@ void SharpScaler::scale(const std::uint32_t* picture, std::uint32_t* out, int pi
             std::memcpy(target, first, rowBytes);
             continue;
         }
-        const std::uint32_t* second = wideRows_.data() + tap.second * w;
-        for (std::size_t x = 0; x < w; ++x) {
-            target[x] = blend(first[x], second[x], tap.weight);
-        }
+        blendRows(first, wideRows_.data() + tap.second * w, target, w, tap.weight);
     }
 }
