@@ -67,6 +67,7 @@ void SharpScaler::resize(int width, int height) {
     width_ = width;
     height_ = height;
     columns_ = taps(vga::screenWidth, width);
+    wholeFactor_ = width % vga::screenWidth == 0 ? width / vga::screenWidth : 0;
     rows_ = taps(vga::screenHeight, height);
     wideRows_.assign(static_cast<std::size_t>(width) * vga::screenHeight, 0);
 }
@@ -83,6 +84,14 @@ void SharpScaler::scale(const std::uint32_t* picture, std::uint32_t* out, int pi
         sameAsAbove_[y] = y > 0 && std::memcmp(source, source - vga::screenWidth, sourceRowBytes) == 0;
         if (sameAsAbove_[y]) {
             std::memcpy(wide, wide - w, rowBytes);
+            continue;
+        }
+        if (wholeFactor_ > 0) {
+            // A whole factor blends nothing across: each pixel repeated.
+            const auto factor = static_cast<std::size_t>(wholeFactor_);
+            for (std::size_t x = 0; x < vga::screenWidth; ++x) {
+                std::fill_n(wide + x * factor, factor, source[x]);
+            }
             continue;
         }
         for (std::size_t x = 0; x < w; ++x) {

@@ -35,6 +35,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::vector<Tap> columns_, rows_;
+    int wholeFactor_ = 0; // the width over 320 when it divides evenly, else 0
     std::vector<std::uint32_t> wideRows_; // each source row at the output width
     std::array<bool, vga::screenHeight> sameAsAbove_{};
 };
