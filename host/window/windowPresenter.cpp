@@ -56,6 +56,9 @@ bool drawsOpenGlInSoftware(SDL_Renderer* renderer) {
 
 struct WindowPresenter::Sdl {
     SDL_Window* window = nullptr;
+    // None when the window's own surface is drawn into instead: on a
+    // machine without a graphics card that saves a renderer's whole-window
+    // copy every frame.
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* picture = nullptr; // the enlarged picture, shown 1:1
     SharpScaler scaler;
@@ -105,6 +108,10 @@ struct WindowPresenter::Sdl {
         for (std::size_t i = 0; i < argb.size(); ++i) {
             argb[i] = colours[frame.pixels[i]];
         }
+        if (renderer == nullptr) {
+            drawOnSurface();
+            return;
+        }
         int outputWidth = 0;
         int outputHeight = 0;
         SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
@@ -124,6 +131,44 @@ struct WindowPresenter::Sdl {
             SDL_RenderCopy(renderer, picture, nullptr, &target);
         }
         SDL_RenderPresent(renderer);
+    }
+
+    // The picture scaled straight into the window's surface, the bars
+    // filled round it. The surface is asked for anew each frame, since a
+    // resize or a fullscreen toggle replaces it.
+    void drawOnSurface() {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (surface == nullptr || !takesScaledPixels(surface)) {
+            return;
+        }
+        const ViewRect rect = fitFourByThree(surface->w, surface->h);
+        if (rect.w <= 0 || rect.h <= 0) {
+            return;
+        }
+        const SDL_Rect bars[] = {
+            {0, 0, surface->w, rect.y},
+            {0, rect.y + rect.h, surface->w, surface->h - rect.y - rect.h},
+            {0, rect.y, rect.x, rect.h},
+            {rect.x + rect.w, rect.y, surface->w - rect.x - rect.w, rect.h},
+        };
+        SDL_FillRects(surface, bars, 4, SDL_MapRGB(surface->format, 0, 0, 0));
+        if (SDL_LockSurface(surface) != 0) {
+            return;
+        }
+        const int pitch = surface->pitch / static_cast<int>(sizeof(std::uint32_t));
+        auto* pixels = static_cast<std::uint32_t*>(surface->pixels) +
+                       static_cast<std::ptrdiff_t>(rect.y) * pitch + rect.x;
+        scaler.resize(rect.w, rect.h);
+        scaler.scale(argb.data(), pixels, pitch);
+        SDL_UnlockSurface(surface);
+        SDL_UpdateWindowSurface(window);
+    }
+
+    // The scaler writes 32-bit pixels with red, green, blue from the top
+    // byte down to the lowest; other layouts are left to a renderer.
+    static bool takesScaledPixels(const SDL_Surface* surface) {
+        const std::uint32_t format = surface->format->format;
+        return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
     }
 };
 
@@ -146,13 +191,21 @@ std::unique_ptr<WindowPresenter> WindowPresenter::open(std::string& error) {
         return nullptr;
     }
     // Vsync where the display gives it; the show's own pacing does not
-    // rely on it. OpenGL drawn by the processor costs far more than SDL's
-    // own software renderer for a picture already scaled, so without a
-    // graphics card the software renderer is taken.
+    // rely on it. OpenGL drawn by the processor costs far more than copying
+    // a picture already scaled, so without a graphics card the picture is
+    // scaled straight into the window's own surface, when its layout is the
+    // scaler's, and SDL's software renderer is kept for any other layout.
     sdl->renderer = SDL_CreateRenderer(sdl->window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (sdl->renderer != nullptr && drawsOpenGlInSoftware(sdl->renderer)) {
         SDL_DestroyRenderer(sdl->renderer);
+        sdl->renderer = nullptr;
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_Surface* surface = SDL_GetWindowSurface(sdl->window);
+        if (surface != nullptr && Sdl::takesScaledPixels(surface)) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            SDL_UpdateWindowSurface(sdl->window);
+            return std::unique_ptr<WindowPresenter>(new WindowPresenter(std::move(sdl)));
+        }
         sdl->renderer = SDL_CreateRenderer(sdl->window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (sdl->renderer == nullptr) {
