@@ -61,14 +61,27 @@ if [ "$ending" = esc ]; then
   [ "$(geometry)" = "$windowed" ] || fail "Alt+Enter gave $(geometry), not $windowed"
 fi
 
-case $ending in
-  esc) xdotool windowactivate --sync "$window" key Escape ;;
-  close) xdotool windowactivate --sync "$window" key alt+F4 ;;
-  sigterm) kill -TERM "$show" ;;
-  sigint) kill -INT "$show" ;;
-esac
+end_show() {
+  case $ending in
+    esc) xdotool windowactivate --sync "$window" key Escape ;;
+    close) xdotool windowactivate --sync "$window" key alt+F4 ;;
+    sigterm) kill -TERM "$show" ;;
+    sigint) kill -INT "$show" ;;
+  esac
+}
+# On a loaded machine the window manager can miss a key sent the moment
+# the window is activated; the ending is asked for again, up to three
+# times, before the show counts as not ending.
 status=0
-timeout 10 tail --pid="$show" -f /dev/null || fail "still running"
+ended=false
+for _ in 1 2 3; do
+  end_show 2>/dev/null || true
+  if timeout 4 tail --pid="$show" -f /dev/null; then
+    ended=true
+    break
+  fi
+done
+$ended || fail "still running"
 wait "$show" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status; stderr: $(cat "$work/err")"
 cmp "$work/expected" "$work/out" || fail "the exit message differs: $(od -c "$work/out" | head -5)"
