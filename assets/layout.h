@@ -4,16 +4,32 @@
 // so reader and writer cannot drift apart.
 #pragma once
 
+#include <cstring>
+
 #include "platform/types.h"
 
 // Little-endian field readers: stored images are read field by field, never
-// by laying a record over the bytes.
+// by laying a record over the bytes. On a little-endian machine a field is
+// copied whole, which compilers turn into one load; a signed field read from
+// its two bytes becomes several instructions on i386.
 inline u16 readU16le(const u8* bytes, u32 offset) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    u16 value;
+    std::memcpy(&value, bytes + offset, sizeof value);
+    return value;
+#else
     return static_cast<u16>(bytes[offset] | (bytes[offset + 1] << 8));
+#endif
 }
 
 inline i16 readI16le(const u8* bytes, u32 offset) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    i16 value;
+    std::memcpy(&value, bytes + offset, sizeof value);
+    return value;
+#else
     return static_cast<i16>(readU16le(bytes, offset));
+#endif
 }
 
 namespace paletteLayout {

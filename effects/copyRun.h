@@ -2,11 +2,17 @@
 // FrameBuffer are aligned to 4 bytes: a byte to reach an even address, a
 // word to reach a multiple of 4, then 32-bit words, then a word and a byte
 // for the tail. The result equals a plain byte copy.
+//
+// The 32-bit words of a long run go to memcpy in one call: on a 386 its
+// string move stores a word per step, several times faster than a loop.
+// A short run is cheaper inline than the call.
 #pragma once
 
 #include <cstring>
 
 #include "platform/types.h"
+
+inline constexpr u32 copyRunLongRun = 16;
 
 inline void copyRun(u8* destination, const u8* source, u16 n) {
     u32 left = n;
@@ -19,6 +25,13 @@ inline void copyRun(u8* destination, const u8* source, u16 n) {
         destination += 2;
         source += 2;
         left -= 2;
+    }
+    if (left >= copyRunLongRun) {
+        const u32 words = left & ~3u;
+        std::memcpy(destination, source, words);
+        destination += words;
+        source += words;
+        left -= words;
     }
     for (; left >= 4; left -= 4) {
         std::memcpy(destination, source, 4);

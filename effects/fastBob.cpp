@@ -1,5 +1,8 @@
 // Wholly invisible bobs are rejected with four comparisons; rows below the
 // screen are never visited, rows above it are skipped whole by byteCount.
+// A bob whose box lies within the screen's columns, as nearly every one
+// does, is drawn without a clipping test per span: no span reaches past
+// the box.
 #include "effects/fastBob.h"
 
 #include "assets/layout.h"
@@ -11,30 +14,45 @@ namespace {
 constexpr i32 lastColumn = vga::screenWidth - 1;
 constexpr i32 lastRow = vga::screenHeight - 1;
 
-} // namespace
-
-void drawFastBob(u8* frameBuffer, i16 x, i16 y, const u8* bob) {
-    const i16 width = readI16le(bob, fastBobLayout::widthOffset);
-    const i16 height = readI16le(bob, fastBobLayout::heightOffset);
-    if (x > lastColumn || x + width < 0 || y > lastRow || y + height < 0) {
-        return;
+// Steps over one row's record: its span count and, when it has spans,
+// the byte count and the spans.
+const u8* skipRow(const u8* cursor) {
+    const u8 spanCount = *cursor;
+    cursor += fastBobLayout::spanCountBytes;
+    if (spanCount == 0) {
+        return cursor;
     }
-    const i32 rows = y + height > lastRow ? vga::screenHeight - y : height;
-    const u8* cursor = bob + fastBobLayout::rowsOffset;
-    for (i32 r = 0; r < rows; ++r) {
-        const i32 rowY = y + r;
+    return cursor + fastBobLayout::byteCountBytes + readU16le(cursor, 0);
+}
+
+void drawRowsUnclipped(u8* rowStart, const u8* cursor, i32 rows) {
+    for (; rows > 0; --rows, rowStart += vga::screenWidth) {
+        u8 spanCount = *cursor;
+        cursor += fastBobLayout::spanCountBytes;
+        if (spanCount == 0) {
+            continue;
+        }
+        cursor += fastBobLayout::byteCountBytes;
+        u8* to = rowStart;
+        do {
+            to += readI16le(cursor, fastBobLayout::spanSkipOffset);
+            const u16 length = readU16le(cursor, fastBobLayout::spanLengthOffset);
+            cursor += fastBobLayout::spanPixelsOffset;
+            copyRun(to, cursor, length);
+            to += length;
+            cursor += length;
+        } while (--spanCount != 0);
+    }
+}
+
+void drawRowsClipped(u8* rowStart, i16 x, const u8* cursor, i32 rows) {
+    for (; rows > 0; --rows, rowStart += vga::screenWidth) {
         const u8 spanCount = *cursor;
         cursor += fastBobLayout::spanCountBytes;
         if (spanCount == 0) {
             continue;
         }
-        const u16 byteCount = readU16le(cursor, 0);
         cursor += fastBobLayout::byteCountBytes;
-        if (rowY < 0) {
-            cursor += byteCount;
-            continue;
-        }
-        u8* rowStart = frameBuffer + rowY * vga::screenWidth;
         i32 spanCursor = x;
         for (u8 s = 0; s < spanCount; ++s) {
             spanCursor += readI16le(cursor, fastBobLayout::spanSkipOffset);
@@ -53,5 +71,30 @@ void drawFastBob(u8* frameBuffer, i16 x, i16 y, const u8* bob) {
             const i32 end = x1 > vga::screenWidth ? vga::screenWidth : x1;
             copyRun(rowStart + first, pixels + (first - x0), static_cast<u16>(end - first));
         }
+    }
+}
+
+} // namespace
+
+void drawFastBob(u8* frameBuffer, i16 x, i16 y, const u8* bob) {
+    const i16 width = readI16le(bob, fastBobLayout::widthOffset);
+    const i16 height = readI16le(bob, fastBobLayout::heightOffset);
+    if (x > lastColumn || x + width < 0 || y > lastRow || y + height < 0) {
+        return;
+    }
+    i32 rows = y + height > lastRow ? vga::screenHeight - y : height;
+    const u8* cursor = bob + fastBobLayout::rowsOffset;
+    i32 rowY = y;
+    for (; rowY < 0 && rows > 0; ++rowY, --rows) {
+        cursor = skipRow(cursor);
+    }
+    if (rows <= 0) {
+        return;
+    }
+    u8* rowStart = frameBuffer + rowY * vga::screenWidth;
+    if (x >= 0 && x + width <= vga::screenWidth) {
+        drawRowsUnclipped(rowStart + x, cursor, rows);
+    } else {
+        drawRowsClipped(rowStart, x, cursor, rows);
     }
 }

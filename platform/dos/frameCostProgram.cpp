@@ -1,0 +1,163 @@
+// FRAMECST.EXE: what each stage of the intro's frame costs on the machine
+// it runs on. It runs the frame's stages in the intro's order for
+// measuredFrames frames without waiting for the retrace, times each stage
+// with the PIT, and prints the average and the worst in microseconds. A
+// frame must stay under one refresh, 14286 us, for the show to hold 70
+// frames a second.
+#include "assets/assets.h"
+#include "effects/checkerBoard.h"
+#include "effects/logoColumn.h"
+#include "effects/sineTable.h"
+#include "effects/stripScroller.h"
+#include "effects/zoomPages.h"
+#include "music/playerClock.h"
+#include "platform/dos/stub.h"
+#include "platform/pc.h"
+#include "platform/ports.h"
+
+namespace {
+
+constexpr u16 measuredFrames = 700; // 10 s of the show: a page held, zoomed out and in
+constexpr u16 pitControlPort = 0x43;
+// Channel 0, low byte then high, mode 2: the count falls by one per input
+// clock, from 65536 (55 ms, longer than any stage) and round again.
+constexpr u8 channel0RateGenerator = 0x34;
+constexpr u8 channel0Latch = 0x00;
+constexpr u8 channel0SquareWave = 0x36; // mode 3, as the BIOS leaves it
+constexpr u8 exitStatus = 0;
+
+alignas(4) u8 frameBuffer[vga::videoMemoryBytes];
+
+struct Stage {
+    const char* name;
+    u32 totalTicks;
+    u32 worstTicks;
+};
+
+enum StageIndex : u8 { Board, Logo, Strip, Zoom, Music, Present, Whole, stageCount };
+
+Stage stages[stageCount] = {
+    {"board (advance both, draw)", 0, 0}, {"logo column", 0, 0}, {"strip scroller", 0, 0},
+    {"zoom pages", 0, 0},                 {"music tick", 0, 0},  {"copy to video memory", 0, 0},
+    {"whole frame", 0, 0},
+};
+
+u16 readPit() {
+    pc::outPort(pitControlPort, channel0Latch);
+    const u8 low = pc::inPort(pit::channel0DataPort);
+    const u8 high = pc::inPort(pit::channel0DataPort);
+    return static_cast<u16>(low | (high << 8));
+}
+
+void account(StageIndex stage, u16 before, u16 after) {
+    const u32 ticks = static_cast<u16>(before - after);
+    stages[stage].totalTicks += ticks;
+    if (ticks > stages[stage].worstTicks) {
+        stages[stage].worstTicks = ticks;
+    }
+}
+
+u32 ticksToMicroseconds(u32 ticks) { return ticks * 1000u / (pit::inputClockHz / 1000u); }
+
+// A line of text for DOS print: appended to, then ended by "$".
+struct Line {
+    char text[80];
+    u8 length = 0;
+
+    void add(const char* part) {
+        while (*part != 0 && length < sizeof text - 4) {
+            text[length++] = *part++;
+        }
+    }
+    void addNumber(u32 value, u8 width) {
+        char digits[10];
+        u8 count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        for (u8 pad = count; pad < width; ++pad) {
+            add(" ");
+        }
+        while (count != 0) {
+            const char digit[2] = {digits[--count], 0};
+            add(digit);
+        }
+    }
+    void print() {
+        text[length++] = '\r';
+        text[length++] = '\n';
+        text[length++] = '$';
+        pc::dosPrint(text);
+        length = 0;
+    }
+};
+
+void measureFrame() {
+    const u16 start = readPit();
+    advanceLogoColumn();
+    advanceCheckerBoard();
+    drawCheckerBoard(frameBuffer);
+    const u16 afterBoard = readPit();
+    drawLogoColumn(frameBuffer);
+    const u16 afterLogo = readPit();
+    drawStripScroller(frameBuffer);
+    const u16 afterStrip = readPit();
+    drawZoomPages(frameBuffer);
+    const u16 afterZoom = readPit();
+    FrameDivider();
+    const u16 afterMusic = readPit();
+    pc::copyToVideoMemory(frameBuffer, vga::videoMemoryBytes / 4);
+    const u16 end = readPit();
+    account(Board, start, afterBoard);
+    account(Logo, afterBoard, afterLogo);
+    account(Strip, afterLogo, afterStrip);
+    account(Zoom, afterStrip, afterZoom);
+    account(Music, afterZoom, afterMusic);
+    account(Present, afterMusic, end);
+    account(Whole, start, end);
+}
+
+void printReport() {
+    Line line;
+    line.add("Frame stages over ");
+    line.addNumber(measuredFrames, 0);
+    line.add(" frames, in microseconds:");
+    line.print();
+    line.add("                              average   worst");
+    line.print();
+    for (const Stage& stage : stages) {
+        line.add(stage.name);
+        while (line.length < 30) {
+            line.add(" ");
+        }
+        line.addNumber(ticksToMicroseconds(stage.totalTicks / measuredFrames), 7);
+        line.addNumber(ticksToMicroseconds(stage.worstTicks), 8);
+        line.print();
+    }
+}
+
+} // namespace
+
+extern "C" void dosMain() {
+    pc::disableInterrupts();
+    buildSineTable();
+    initZoomAngles();
+    pc::biosSetVideoMode(vga::graphicsMode);
+    musicStart();
+    pc::outPort(pitControlPort, channel0RateGenerator);
+    pc::outPort(pit::channel0DataPort, 0);
+    pc::outPort(pit::channel0DataPort, 0);
+    for (u16 frame = 0; frame < measuredFrames; ++frame) {
+        measureFrame();
+    }
+    musicStop();
+    pc::outPort(pitControlPort, channel0SquareWave);
+    pc::outPort(pit::channel0DataPort, 0);
+    pc::outPort(pit::channel0DataPort, 0);
+    pc::enableInterrupts();
+    pc::biosSetVideoMode(vga::textMode);
+    printReport();
+    pc::dosTerminate(exitStatus);
+    __builtin_unreachable();
+}
