@@ -34,6 +34,11 @@ seconds=8
 hostSeconds=$((seconds + 10))
 hostFrames=$((hostSeconds * 70))
 minNotes=50
+# The intro keeps one frame per retrace only from about 20000 instructions a
+# millisecond on (at 7500, a 386DX at 33 MHz, it shows 35 frames a second):
+# it runs here on a faster machine, with room to spare. The song alone
+# needs little and runs on the 386.
+introCycles=30000
 speedTolerancePercent=1
 
 started=$EPOCHREALTIME
@@ -73,16 +78,18 @@ checkNotes() {
 
 case $run in
   intro)
-    bash "$here/dosboxRun.sh" "$exe" "$work/out" --capture --seconds "$seconds" ||
+    bash "$here/dosboxRun.sh" "$exe" "$work/out" --capture --seconds "$seconds" \
+      --cycles "$introCycles" ||
       fail "the DOSBox run failed (above)"
     echo "DOSBox run: $(elapsed) s, $(size "$exe") bytes of $(basename "$exe")"
     checkExitMessage
     checkPicture
-    "$record" --frames "$hostFrames" --quiet --vgm "$work/host.vgm" >/dev/null
+    "$record" --frames "$hostFrames" --quiet --vgm "$work/host.vgm" >/dev/null ||
+      fail "the recorder did not write the host's VGM"
     checkNotes "$work/host.vgm"
     ;;
   introNoOpl)
-    bash "$here/dosboxRun.sh" "$exe" "$work/out" --no-opl --seconds 3 ||
+    bash "$here/dosboxRun.sh" "$exe" "$work/out" --no-opl --seconds 3 --cycles "$introCycles" ||
       fail "the DOSBox run failed (above)"
     echo "DOSBox run without OPL2: $(elapsed) s"
     checkExitMessage
@@ -94,7 +101,10 @@ case $run in
     echo "DOSBox run: $(elapsed) s, $(size "$exe") bytes of $(basename "$exe")"
     mkdir "$work/assets"
     "$record" --frames 1 --quiet --dump-assets "$work/assets" >/dev/null
-    "$amdplay" "$work/assets/song.amd" --mode timer --seconds "$hostSeconds" --vgm "$work/host.vgm"
+    "$amdplay" "$work/assets/song.amd" --mode timer --seconds "$hostSeconds" \
+      --vgm "$work/host.vgm" 2>"$work/amdplay.log" ||
+      fail "amdplay did not write the host's VGM: $(cat "$work/amdplay.log")"
+    echo "its output: $(tr -d '\r' <"$work/out/OUT.TXT" | tr '\n' ' ')"
     checkNotes "$work/host.vgm"
     ;;
   *) echo "dosRun.sh: no run called $run" >&2; exit 2 ;;
