@@ -139,7 +139,8 @@ dosbox=$!
 pids+=($dosbox)
 window=$(timeout 10 xdotool search --sync --name '^DOSBox' 2>/dev/null | head -1) ||
   fail "no DOSBox window within 10 s: $(tail -5 "$outdir/dosbox.log")"
-xdotool windowfocus --sync "$window"
+timeout 5 xdotool windowfocus --sync "$window" || fail "cannot give the DOSBox window the keyboard"
+echo "dosboxRun.sh: $name runs for $seconds s in DOSBox (cycles $cycles)" >&2
 if $capture; then
   # DOSBox heeds its hotkeys only once its window reads the keyboard, a
   # moment after the window shows: the sound capture is asked for until its
