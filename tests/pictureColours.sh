@@ -25,3 +25,19 @@ violetCount() {
            if (c[2] - c[3] > 20 && c[2] - c[4] < 10 && c[4] - c[2] < 10) n += $1 }
          END { print n + 0 }'
 }
+
+# showsBoardAndLogo PICTURE TOLERANCE: the board's colours 252 and 253 (DAC
+# 9,14,23 and 17,32,44) each cover a good part of the picture (the rest is
+# the seams between them and the layers over them), and the logo's violet
+# shows. Prints what it found; fails, saying why, when it is not so.
+showsBoardAndLogo() {
+  local total count violet colour
+  total=$(pixelCount "$1")
+  for colour in '36,57,93' '69,130,178'; do
+    count=$(colourCount "$1" "$colour" "$2")
+    [ "$count" -gt $((total / 5)) ] || { echo "colour $colour covers $count of $total pixels"; return 1; }
+  done
+  violet=$(violetCount "$1")
+  [ "$violet" -gt $((total / 50)) ] || { echo "the logo's colours cover only $violet of $total pixels"; return 1; }
+  echo "the board's colours and $violet pixels of the logo's violet of $total"
+}

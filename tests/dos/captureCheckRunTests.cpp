@@ -13,9 +13,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+void writeFile(const fs::path &path, const std::vector<std::uint8_t> &bytes) {
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char *>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 // Three notes on channel 0, `stepMs` apart, the last at F-number 0x1xx.
@@ -27,9 +28,9 @@ std::vector<std::uint8_t> droTune(std::uint8_t stepMs, std::uint8_t lastFnumber)
 
 // The same three notes 100 ms (4410 samples) apart, after a start-up.
 std::vector<std::uint8_t> vgmTune() {
-    return vgmFile({0x5A, 0x01, 0x20, 0x61, 0x00, 0x10, 0x5A, 0xA0, 0x44, 0x5A, 0xB0, 0x32, 0x61,
-                    0x3A, 0x11, 0x5A, 0xB0, 0x12, 0x5A, 0xB0, 0x32, 0x61, 0x3A, 0x11, 0x5A, 0xA0,
-                    0x50, 0x5A, 0xB0, 0x12, 0x5A, 0xB0, 0x31});
+    return vgmFile({0x5A, 0x01, 0x20, 0x61, 0x00, 0x10, 0x5A, 0xA0, 0x44, 0x5A, 0xB0,
+                    0x32, 0x61, 0x3A, 0x11, 0x5A, 0xB0, 0x12, 0x5A, 0xB0, 0x32, 0x61,
+                    0x3A, 0x11, 0x5A, 0xA0, 0x50, 0x5A, 0xB0, 0x12, 0x5A, 0xB0, 0x31});
 }
 
 class CaptureCheckRun : public ::testing::Test {
@@ -47,7 +48,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    ProgramResult check(const std::string& args) {
+    ProgramResult check(const std::string &args) {
         return runProgram("cd " + dir_.string() + " && " DOS_CAPTURE_CHECK " " + args + " 2>&1");
     }
 
@@ -56,9 +57,9 @@ protected:
 
 TEST_F(CaptureCheckRun, GivesItsVerdictByExitStatus) {
     struct Case {
-        const char* args;
+        const char *args;
         int status;
-        const char* says;
+        const char *says;
     };
     const Case cases[] = {
         {"--help", 0, "usage: dos-capture-check --dro"},
@@ -79,7 +80,7 @@ TEST_F(CaptureCheckRun, GivesItsVerdictByExitStatus) {
         {"--dro cut.dro --vgm host.vgm", 2, "cut.dro: cut short: the header promises 9 pairs"},
         {"--dro host.vgm --vgm same.dro", 2, "host.vgm: not a DOSBox raw OPL capture"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         const ProgramResult r = check(c.args);
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;

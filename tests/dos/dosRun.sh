@@ -45,18 +45,11 @@ started=$EPOCHREALTIME
 elapsed() { awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }'; }
 size() { stat -c %s "$1"; }
 
-# The board's colours 252 and 253 (DAC 9,14,23 and 17,32,44) must each cover
-# a good part of the picture, and the logo's violet show in the middle.
+# DOSBox draws on a 16-bit surface, which rounds the DAC colours.
 checkPicture() {
-  local shot=$work/out/shot.png total count violet
-  total=$(pixelCount "$shot")
-  for colour in '36,57,93' '69,130,178'; do
-    count=$(colourCount "$shot" "$colour" 8)
-    [ "$count" -gt $((total / 5)) ] || fail "colour $colour covers $count of $total pixels"
-  done
-  violet=$(violetCount "$shot")
-  [ "$violet" -gt $((total / 50)) ] || fail "the logo's colours cover only $violet of $total pixels"
-  echo "screenshot: $total pixels, the board's colours and $violet of the logo's violet"
+  local picture
+  picture=$(showsBoardAndLogo "$work/out/shot.png" 8) || fail "the screenshot: $picture"
+  echo "screenshot: $picture"
 }
 
 checkExitMessage() {

@@ -1,14 +1,16 @@
 #include "tests/dos/oplCapture.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
-std::uint32_t u16At(const std::vector<std::uint8_t>& f, std::size_t at) {
+std::uint32_t u16At(const std::vector<std::uint8_t> &f, std::size_t at) {
     return static_cast<std::uint32_t>(f[at] | f[at + 1] << 8);
 }
 
-std::uint32_t u32At(const std::vector<std::uint8_t>& f, std::size_t at) {
+std::uint32_t u32At(const std::vector<std::uint8_t> &f, std::size_t at) {
     return u16At(f, at) | u16At(f, at + 2) << 16;
 }
 
@@ -16,6 +18,22 @@ std::string hex(std::size_t value) {
     char text[24];
     std::snprintf(text, sizeof text, "0x%02zX", value);
     return text;
+}
+
+// A file that begins with `signature` and holds at least `headerBytes`.
+bool hasHeader(const std::vector<std::uint8_t> &file, std::string_view signature,
+               std::size_t headerBytes, const char *kind, std::string &error) {
+    if (file.size() < signature.size() ||
+        !std::equal(signature.begin(), signature.end(), file.begin())) {
+        error =
+            std::string("not ") + kind + " (no \"" + std::string(signature) + "\" at the start)";
+        return false;
+    }
+    if (file.size() < headerBytes) {
+        error = "the header is cut short: " + std::to_string(file.size()) + " bytes";
+        return false;
+    }
+    return true;
 }
 
 // DOSBox's raw OPL capture, version 2.0, as DOSBox 0.74 writes it. All
@@ -39,8 +57,7 @@ std::string hex(std::size_t value) {
 // whatever its memory held, and the hardware byte says OPL3 because of it.
 // Writes that leave a register as it was are left out.
 namespace dro {
-constexpr char signature[] = "DBRAWOPL";
-constexpr std::size_t signatureBytes = 8;
+constexpr std::string_view signature = "DBRAWOPL";
 constexpr std::size_t majorVersionField = 0x08;
 constexpr std::size_t minorVersionField = 0x0A;
 constexpr std::size_t pairCountField = 0x0C;
@@ -61,8 +78,7 @@ constexpr std::uint32_t ticksPerSecond = 1000;
 // The subset of VGM 1.51 that our VgmWriter writes: a YM3812 and its
 // register writes, waits in samples of 44100 Hz, and the end mark.
 namespace vgm {
-constexpr char signature[] = "Vgm ";
-constexpr std::size_t signatureBytes = 4;
+constexpr std::string_view signature = "Vgm ";
 constexpr std::size_t versionField = 0x08;
 constexpr std::size_t dataOffsetField = 0x34; // counted from the field itself
 constexpr std::size_t ym3812ClockField = 0x50;
@@ -85,13 +101,13 @@ constexpr std::uint8_t keyBlockLast = keyBlockFirst + oplChannels - 1;
 constexpr std::uint8_t keyBit = 0x20;
 constexpr std::uint8_t fnumberLowBase = 0xA0;
 constexpr std::uint8_t connectionBase = 0xC0;
-constexpr std::array<std::uint8_t, operatorRegisterRows> operatorRowBases = {0x20, 0x40, 0x60,
-                                                                             0x80, 0xE0};
+constexpr std::array<std::uint8_t, operatorRegisterRows> operatorRowBases = {0x20, 0x40, 0x60, 0x80,
+                                                                             0xE0};
 constexpr int channelsPerOperatorGroup = 3;
 constexpr int operatorGroupStride = 8;
 constexpr int carrierDistance = 3;
 
-std::string describe(const KeyOn& k, std::uint32_t ticksPerSecond) {
+std::string describe(const KeyOn &k, std::uint32_t ticksPerSecond) {
     char text[96];
     std::snprintf(text, sizeof text, "channel %d block %d F-number %d at %.3f s", k.channel,
                   k.block, k.fnumber,
@@ -99,7 +115,7 @@ std::string describe(const KeyOn& k, std::uint32_t ticksPerSecond) {
     return text;
 }
 
-std::optional<std::string> voiceDifference(const KeyOn& dos, const KeyOn& host) {
+std::optional<std::string> voiceDifference(const KeyOn &dos, const KeyOn &host) {
     const auto numbers = voiceRegisterNumbers(dos.channel);
     for (std::size_t i = 0; i < voiceRegisters; ++i) {
         if (dos.voice[i] != host.voice[i]) {
@@ -112,22 +128,16 @@ std::optional<std::string> voiceDifference(const KeyOn& dos, const KeyOn& host) 
 
 } // namespace
 
-std::optional<OplCapture> readDro(const std::vector<std::uint8_t>& file, std::string& error) {
+std::optional<OplCapture> readDro(const std::vector<std::uint8_t> &file, std::string &error) {
     using namespace dro;
-    if (file.size() < signatureBytes ||
-        std::string(file.begin(), file.begin() + signatureBytes) != signature) {
-        error = "not a DOSBox raw OPL capture (no DBRAWOPL at the start)";
-        return std::nullopt;
-    }
-    if (file.size() < codeMapField) {
-        error = "the header is cut short: " + std::to_string(file.size()) + " bytes";
+    if (!hasHeader(file, signature, codeMapField, "a DOSBox raw OPL capture", error)) {
         return std::nullopt;
     }
     const std::uint32_t major = u16At(file, majorVersionField);
     const std::uint32_t minor = u16At(file, minorVersionField);
     if (major != majorVersion || minor != minorVersion) {
-        error = "version " + std::to_string(major) + "." + std::to_string(minor) +
-                "; only 2.0 is read";
+        error =
+            "version " + std::to_string(major) + "." + std::to_string(minor) + "; only 2.0 is read";
         return std::nullopt;
     }
     if (file[formatField] != 0 || file[compressionField] != 0) {
@@ -169,15 +179,9 @@ std::optional<OplCapture> readDro(const std::vector<std::uint8_t>& file, std::st
     return capture;
 }
 
-std::optional<OplCapture> readVgm(const std::vector<std::uint8_t>& file, std::string& error) {
+std::optional<OplCapture> readVgm(const std::vector<std::uint8_t> &file, std::string &error) {
     using namespace vgm;
-    if (file.size() < signatureBytes ||
-        std::string(file.begin(), file.begin() + signatureBytes) != signature) {
-        error = "not a VGM file (no \"Vgm \" at the start)";
-        return std::nullopt;
-    }
-    if (file.size() < headerBytes) {
-        error = "the header is cut short: " + std::to_string(file.size()) + " bytes";
+    if (!hasHeader(file, signature, headerBytes, "a VGM file", error)) {
         return std::nullopt;
     }
     if (u32At(file, versionField) < firstVersionWithYm3812 || u32At(file, ym3812ClockField) == 0) {
@@ -239,10 +243,10 @@ std::array<std::uint8_t, voiceRegisters> voiceRegisterNumbers(int channel) {
     return numbers;
 }
 
-std::vector<KeyOn> keyOns(const OplCapture& capture) {
+std::vector<KeyOn> keyOns(const OplCapture &capture) {
     std::array<std::uint8_t, 256> registers{};
     std::vector<KeyOn> notes;
-    for (const TimedOplWrite& w : capture.writes) {
+    for (const TimedOplWrite &w : capture.writes) {
         const std::uint8_t before = registers[w.reg];
         registers[w.reg] = w.value;
         if (w.reg < keyBlockFirst || w.reg > keyBlockLast || (before & keyBit) != 0 ||
@@ -250,8 +254,11 @@ std::vector<KeyOn> keyOns(const OplCapture& capture) {
             continue;
         }
         const int channel = w.reg - keyBlockFirst;
-        KeyOn k{w.tick, channel, (w.value >> 2) & 7,
-                (w.value & 3) << 8 | registers[static_cast<std::size_t>(fnumberLowBase + channel)], {}};
+        KeyOn k{w.tick,
+                channel,
+                (w.value >> 2) & 7,
+                (w.value & 3) << 8 | registers[static_cast<std::size_t>(fnumberLowBase + channel)],
+                {}};
         const auto numbers = voiceRegisterNumbers(channel);
         for (std::size_t i = 0; i < voiceRegisters; ++i) {
             k.voice[i] = registers[numbers[i]];
@@ -261,21 +268,21 @@ std::vector<KeyOn> keyOns(const OplCapture& capture) {
     return notes;
 }
 
-KeyOnComparison compareKeyOns(const OplCapture& dos, const OplCapture& host) {
+KeyOnComparison compareKeyOns(const OplCapture &dos, const OplCapture &host) {
     const std::vector<KeyOn> dosNotes = keyOns(dos);
     const std::vector<KeyOn> hostNotes = keyOns(host);
     KeyOnComparison result;
     result.dosKeyOns = dosNotes.size();
     result.hostKeyOns = hostNotes.size();
     for (std::size_t i = 0; i < dosNotes.size(); ++i) {
-        const KeyOn& d = dosNotes[i];
+        const KeyOn &d = dosNotes[i];
         const std::string number = "key-on " + std::to_string(i + 1);
         if (i >= hostNotes.size()) {
             result.mismatch = number + " (" + describe(d, dos.ticksPerSecond) +
                               ") is past the host's last: record the host longer";
             break;
         }
-        const KeyOn& h = hostNotes[i];
+        const KeyOn &h = hostNotes[i];
         if (d.channel != h.channel || d.block != h.block || d.fnumber != h.fnumber) {
             result.mismatch = number + " differs: DOS " + describe(d, dos.ticksPerSecond) +
                               ", host " + describe(h, host.ticksPerSecond);
@@ -290,7 +297,7 @@ KeyOnComparison compareKeyOns(const OplCapture& dos, const OplCapture& host) {
     }
     if (result.matched >= 2) {
         const std::size_t last = result.matched - 1;
-        const auto span = [](const std::vector<KeyOn>& notes, std::size_t end,
+        const auto span = [](const std::vector<KeyOn> &notes, std::size_t end,
                              std::uint32_t ticksPerSecond) {
             return static_cast<double>(notes[end].tick - notes[0].tick) /
                    static_cast<double>(ticksPerSecond);

@@ -10,6 +10,22 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+struct RefusedFile {
+    const char *what;
+    Bytes file;
+    const char *message; // a part of the error
+};
+
+using Reader = std::optional<OplCapture> (*)(const Bytes &, std::string &);
+
+void expectRefused(Reader read, const std::vector<RefusedFile> &cases) {
+    for (const RefusedFile &c : cases) {
+        std::string error;
+        EXPECT_FALSE(read(c.file, error)) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    }
+}
+
 TEST(DroReader, DelaysAddUpInMillisecondsAndTheSecondBankIsLeftOut) {
     // codes: 0 = 0xA0, 1 = 0xB0, 0x80 | 1 = the second bank's 0xB0
     const Bytes file = droFile({0x00, 0x41, 0x81, 0x77, fixtureShortDelay, 9, 0x01, 0x32,
@@ -24,11 +40,6 @@ TEST(DroReader, DelaysAddUpInMillisecondsAndTheSecondBankIsLeftOut) {
 }
 
 TEST(DroReader, RefusesWhatItCannotRead) {
-    struct Case {
-        const char* what;
-        Bytes file;
-        const char* message;
-    };
     Bytes version1 = droFile({});
     version1[0x08] = 0;
     version1[0x0A] = 1;
@@ -36,18 +47,15 @@ TEST(DroReader, RefusesWhatItCannotRead) {
     cutShort.pop_back();
     Bytes header = droFile({});
     header.resize(20);
-    const Case cases[] = {
-        {"another format", vgmFile({}), "not a DOSBox raw OPL capture"},
-        {"a short header", header, "the header is cut short"},
-        {"version 0.1", version1, "version 0.1; only 2.0"},
-        {"a lost last byte", cutShort, "the header promises 2 pairs, the file holds 1"},
-        {"a code past the map", droFile({0x30, 0x00}), "code 0x30 at offset"},
-    };
-    for (const Case& c : cases) {
-        std::string error;
-        EXPECT_FALSE(readDro(c.file, error)) << c.what;
-        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
-    }
+    expectRefused(
+        readDro,
+        {
+            {"another format", vgmFile({}), "not a DOSBox raw OPL capture"},
+            {"a short header", header, "the header is cut short"},
+            {"version 0.1", version1, "version 0.1; only 2.0"},
+            {"a lost last byte", cutShort, "the header promises 2 pairs, the file holds 1"},
+            {"a code past the map", droFile({0x30, 0x00}), "code 0x30 at offset"},
+        });
 }
 
 TEST(VgmReader, ReadsBackWhatOurWriterWrote) {
@@ -73,29 +81,21 @@ TEST(VgmReader, TheFixedWaitsCountTheirSamples) {
 }
 
 TEST(VgmReader, RefusesWhatItCannotRead) {
-    struct Case {
-        const char* what;
-        Bytes file;
-        const char* message;
-    };
     Bytes noChip = vgmFile({});
     noChip[0x50] = noChip[0x51] = noChip[0x52] = noChip[0x53] = 0;
     Bytes cutInWrite = vgmFile({0x5A, 0xB0, 0x32});
     cutInWrite.resize(cutInWrite.size() - 2); // the end mark and the value
     Bytes noEnd = vgmFile({0x5A, 0xB0, 0x32});
     noEnd.pop_back();
-    const Case cases[] = {
-        {"another format", droFile({}), "not a VGM file"},
-        {"no YM3812", noChip, "no YM3812"},
-        {"a write cut short", cutInWrite, "cut short: the command at offset 0x80"},
-        {"no end mark", noEnd, "cut short: the command at offset 0x83"},
-        {"a second chip's write", vgmFile({0xAA, 0xB0, 0x32}), "command 0xAA at offset 0x80"},
-    };
-    for (const Case& c : cases) {
-        std::string error;
-        EXPECT_FALSE(readVgm(c.file, error)) << c.what;
-        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
-    }
+    expectRefused(
+        readVgm,
+        {
+            {"another format", droFile({}), "not a VGM file"},
+            {"no YM3812", noChip, "no YM3812"},
+            {"a write cut short", cutInWrite, "cut short: the command at offset 0x80"},
+            {"no end mark", noEnd, "cut short: the command at offset 0x83"},
+            {"a second chip's write", vgmFile({0xAA, 0xB0, 0x32}), "command 0xAA at offset 0x80"},
+        });
 }
 
 TEST(VoiceRegisters, FollowTheChannelsOperatorOffsets) {
@@ -166,11 +166,11 @@ TEST(CompareKeyOns, MatchesFromEachSidesFirstNoteAndMeasuresThePace) {
 
 TEST(CompareKeyOns, NamesTheFirstDifference) {
     struct Case {
-        const char* what;
+        const char *what;
         OplCapture dos;
         OplCapture host;
         std::size_t matched;
-        const char* message;
+        const char *message;
     };
     OplCapture louder = tune(1000, 0, 100, 0x80);
     louder.writes.insert(louder.writes.begin() + 3, {100, 0x43, 0x08});
@@ -186,7 +186,7 @@ TEST(CompareKeyOns, NamesTheFirstDifference) {
         {"the host stops first", tune(1000, 0, 100, 0x80), shortHost, 2,
          "key-on 3 (channel 1 block 4 F-number 384 at 0.200 s) is past the host's last"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         const KeyOnComparison result = compareKeyOns(c.dos, c.host);
         EXPECT_EQ(result.matched, c.matched) << c.what;
         ASSERT_TRUE(result.mismatch) << c.what;

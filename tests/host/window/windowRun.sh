@@ -33,17 +33,8 @@ pids+=($show)
 window=$(timeout 10 xdotool search --sync --name 'Glimmerkeep 2' | head -1) || fail "no window"
 sleep 1
 import -window "$window" "$work/shot.png"
-# Of the picture, the board's colours 252 and 253 (DAC 9,14,23 and 17,32,44)
-# must each cover a good part; the rest is the seams between them.
-total=$(pixelCount "$work/shot.png")
-for colour in '36,57,93' '69,130,178'; do
-  count=$(colourCount "$work/shot.png" "$colour" 0)
-  [ "$count" -gt $((total / 5)) ] || fail "colour $colour covers $count of $total pixels"
-done
-
-# The logo column swings about the middle of the screen.
-violet=$(violetCount "$work/shot.png")
-[ "$violet" -gt $((total / 50)) ] || fail "the logo's colours cover only $violet pixels"
+# Our presenter shows the DAC colours exactly.
+picture=$(showsBoardAndLogo "$work/shot.png" 0) || fail "$picture"
 
 geometry() { xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }'; }
 if [ "$ending" = esc ]; then
