@@ -19,7 +19,7 @@ constexpr std::size_t defaultMinNotes = 50;
 // The host runs the show at exactly 70 frames per second.
 constexpr double hostFramesPerSecond = 70;
 
-const char *const usage =
+const char* const usage =
     "usage: dos-capture-check --dro CAPTURE.dro --vgm HOST.vgm [--min-notes N]\n"
     "                         [--speed-tolerance PERCENT]\n"
     "\n"
@@ -48,25 +48,25 @@ struct Options {
     std::optional<double> speedTolerancePercent;
 };
 
-int fail(const std::string &message) {
+int fail(const std::string& message) {
     std::fprintf(stderr, "dos-capture-check: %s\n", message.c_str());
     return badUse;
 }
 
-bool parseNumber(const std::string &text, std::size_t &value) {
+bool parseNumber(const std::string& text, std::size_t& value) {
     const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
     return status == std::errc() && end == text.data() + text.size();
 }
 
-bool parsePercent(const std::string &text, double &value) {
-    char *end = nullptr;
+bool parsePercent(const std::string& text, double& value) {
+    char* end = nullptr;
     value = std::strtod(text.c_str(), &end);
     return !text.empty() && end == text.c_str() + text.size() && value >= 0 && value < 100;
 }
 
-std::optional<OplCapture> load(const std::string &path,
-                               std::optional<OplCapture> (*read)(const std::vector<std::uint8_t> &,
-                                                                 std::string &)) {
+std::optional<OplCapture> load(const std::string& path,
+                               std::optional<OplCapture> (*read)(const std::vector<std::uint8_t>&,
+                                                                 std::string&)) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         fail("cannot read " + path);
@@ -83,11 +83,11 @@ std::optional<OplCapture> load(const std::string &path,
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     Options options;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string &arg = args[i];
+        const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(usage, stdout);
             return matches;
@@ -99,7 +99,7 @@ int main(int argc, char **argv) {
         if (i + 1 >= args.size()) {
             return fail(arg + " needs a value");
         }
-        const std::string &value = args[++i];
+        const std::string& value = args[++i];
         if (arg == "--dro") {
             options.dro = value;
         } else if (arg == "--vgm") {

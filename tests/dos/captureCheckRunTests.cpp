@@ -13,9 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void writeFile(const fs::path &path, const std::vector<std::uint8_t> &bytes) {
+void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char *>(bytes.data()),
+        .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
 }
 
@@ -48,7 +48,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    ProgramResult check(const std::string &args) {
+    ProgramResult check(const std::string& args) {
         return runProgram("cd " + dir_.string() + " && " DOS_CAPTURE_CHECK " " + args + " 2>&1");
     }
 
@@ -57,9 +57,9 @@ protected:
 
 TEST_F(CaptureCheckRun, GivesItsVerdictByExitStatus) {
     struct Case {
-        const char *args;
+        const char* args;
         int status;
-        const char *says;
+        const char* says;
     };
     const Case cases[] = {
         {"--help", 0, "usage: dos-capture-check --dro"},
@@ -80,7 +80,7 @@ TEST_F(CaptureCheckRun, GivesItsVerdictByExitStatus) {
         {"--dro cut.dro --vgm host.vgm", 2, "cut.dro: cut short: the header promises 9 pairs"},
         {"--dro host.vgm --vgm same.dro", 2, "host.vgm: not a DOSBox raw OPL capture"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         const ProgramResult r = check(c.args);
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;

@@ -6,11 +6,11 @@
 
 namespace {
 
-std::uint32_t u16At(const std::vector<std::uint8_t> &f, std::size_t at) {
+std::uint32_t u16At(const std::vector<std::uint8_t>& f, std::size_t at) {
     return static_cast<std::uint32_t>(f[at] | f[at + 1] << 8);
 }
 
-std::uint32_t u32At(const std::vector<std::uint8_t> &f, std::size_t at) {
+std::uint32_t u32At(const std::vector<std::uint8_t>& f, std::size_t at) {
     return u16At(f, at) | u16At(f, at + 2) << 16;
 }
 
@@ -21,8 +21,8 @@ std::string hex(std::size_t value) {
 }
 
 // A file that begins with `signature` and holds at least `headerBytes`.
-bool hasHeader(const std::vector<std::uint8_t> &file, std::string_view signature,
-               std::size_t headerBytes, const char *kind, std::string &error) {
+bool hasHeader(const std::vector<std::uint8_t>& file, std::string_view signature,
+               std::size_t headerBytes, const char* kind, std::string& error) {
     if (file.size() < signature.size() ||
         !std::equal(signature.begin(), signature.end(), file.begin())) {
         error =
@@ -67,6 +67,7 @@ constexpr std::size_t shortDelayField = 0x17;
 constexpr std::size_t longDelayField = 0x18;
 constexpr std::size_t codeMapLengthField = 0x19;
 constexpr std::size_t codeMapField = 0x1A;
+constexpr std::size_t pairBytes = 2;
 constexpr std::uint32_t majorVersion = 2;
 constexpr std::uint32_t minorVersion = 0;
 constexpr std::size_t longestCodeMap = 128;
@@ -99,6 +100,12 @@ constexpr std::uint32_t ticksPerSecond = 44100;
 constexpr std::uint8_t keyBlockFirst = 0xB0;
 constexpr std::uint8_t keyBlockLast = keyBlockFirst + oplChannels - 1;
 constexpr std::uint8_t keyBit = 0x20;
+// 0xB0 + channel: key bit, block in bits 2..4, F-number bits 8..9 in bits 0..1.
+constexpr int blockShift = 2;
+constexpr int blockMask = 7;
+constexpr int fnumberHighMask = 3;
+constexpr int fnumberHighShift = 8;
+constexpr std::size_t oplRegisters = 256;
 constexpr std::uint8_t fnumberLowBase = 0xA0;
 constexpr std::uint8_t connectionBase = 0xC0;
 constexpr std::array<std::uint8_t, operatorRegisterRows> operatorRowBases = {0x20, 0x40, 0x60, 0x80,
@@ -107,7 +114,7 @@ constexpr int channelsPerOperatorGroup = 3;
 constexpr int operatorGroupStride = 8;
 constexpr int carrierDistance = 3;
 
-std::string describe(const KeyOn &k, std::uint32_t ticksPerSecond) {
+std::string describe(const KeyOn& k, std::uint32_t ticksPerSecond) {
     char text[96];
     std::snprintf(text, sizeof text, "channel %d block %d F-number %d at %.3f s", k.channel,
                   k.block, k.fnumber,
@@ -115,7 +122,7 @@ std::string describe(const KeyOn &k, std::uint32_t ticksPerSecond) {
     return text;
 }
 
-std::optional<std::string> voiceDifference(const KeyOn &dos, const KeyOn &host) {
+std::optional<std::string> voiceDifference(const KeyOn& dos, const KeyOn& host) {
     const auto numbers = voiceRegisterNumbers(dos.channel);
     for (std::size_t i = 0; i < voiceRegisters; ++i) {
         if (dos.voice[i] != host.voice[i]) {
@@ -128,7 +135,7 @@ std::optional<std::string> voiceDifference(const KeyOn &dos, const KeyOn &host) 
 
 } // namespace
 
-std::optional<OplCapture> readDro(const std::vector<std::uint8_t> &file, std::string &error) {
+std::optional<OplCapture> readDro(const std::vector<std::uint8_t>& file, std::string& error) {
     using namespace dro;
     if (!hasHeader(file, signature, codeMapField, "a DOSBox raw OPL capture", error)) {
         return std::nullopt;
@@ -153,15 +160,15 @@ std::optional<OplCapture> readDro(const std::vector<std::uint8_t> &file, std::st
     }
     const std::size_t body = codeMapField + mapLength;
     const std::uint64_t pairs = u32At(file, pairCountField);
-    if (file.size() < body || (file.size() - body) / 2 < pairs) {
+    if (file.size() < body || (file.size() - body) / pairBytes < pairs) {
         error = "cut short: the header promises " + std::to_string(pairs) +
                 " pairs, the file holds " +
-                std::to_string(file.size() < body ? 0 : (file.size() - body) / 2);
+                std::to_string(file.size() < body ? 0 : (file.size() - body) / pairBytes);
         return std::nullopt;
     }
     OplCapture capture{ticksPerSecond, {}};
     std::uint64_t ms = 0;
-    for (std::size_t at = body; at < body + 2 * pairs; at += 2) {
+    for (std::size_t at = body; at < body + pairBytes * pairs; at += pairBytes) {
         const std::uint8_t code = file[at];
         const std::uint8_t value = file[at + 1];
         if (code == file[shortDelayField]) {
@@ -179,7 +186,7 @@ std::optional<OplCapture> readDro(const std::vector<std::uint8_t> &file, std::st
     return capture;
 }
 
-std::optional<OplCapture> readVgm(const std::vector<std::uint8_t> &file, std::string &error) {
+std::optional<OplCapture> readVgm(const std::vector<std::uint8_t>& file, std::string& error) {
     using namespace vgm;
     if (!hasHeader(file, signature, headerBytes, "a VGM file", error)) {
         return std::nullopt;
@@ -243,10 +250,10 @@ std::array<std::uint8_t, voiceRegisters> voiceRegisterNumbers(int channel) {
     return numbers;
 }
 
-std::vector<KeyOn> keyOns(const OplCapture &capture) {
-    std::array<std::uint8_t, 256> registers{};
+std::vector<KeyOn> keyOns(const OplCapture& capture) {
+    std::array<std::uint8_t, oplRegisters> registers{};
     std::vector<KeyOn> notes;
-    for (const TimedOplWrite &w : capture.writes) {
+    for (const TimedOplWrite& w : capture.writes) {
         const std::uint8_t before = registers[w.reg];
         registers[w.reg] = w.value;
         if (w.reg < keyBlockFirst || w.reg > keyBlockLast || (before & keyBit) != 0 ||
@@ -256,8 +263,9 @@ std::vector<KeyOn> keyOns(const OplCapture &capture) {
         const int channel = w.reg - keyBlockFirst;
         KeyOn k{w.tick,
                 channel,
-                (w.value >> 2) & 7,
-                (w.value & 3) << 8 | registers[static_cast<std::size_t>(fnumberLowBase + channel)],
+                (w.value >> blockShift) & blockMask,
+                ((w.value & fnumberHighMask) << fnumberHighShift) |
+                    registers[static_cast<std::size_t>(fnumberLowBase + channel)],
                 {}};
         const auto numbers = voiceRegisterNumbers(channel);
         for (std::size_t i = 0; i < voiceRegisters; ++i) {
@@ -268,21 +276,21 @@ std::vector<KeyOn> keyOns(const OplCapture &capture) {
     return notes;
 }
 
-KeyOnComparison compareKeyOns(const OplCapture &dos, const OplCapture &host) {
+KeyOnComparison compareKeyOns(const OplCapture& dos, const OplCapture& host) {
     const std::vector<KeyOn> dosNotes = keyOns(dos);
     const std::vector<KeyOn> hostNotes = keyOns(host);
     KeyOnComparison result;
     result.dosKeyOns = dosNotes.size();
     result.hostKeyOns = hostNotes.size();
     for (std::size_t i = 0; i < dosNotes.size(); ++i) {
-        const KeyOn &d = dosNotes[i];
+        const KeyOn& d = dosNotes[i];
         const std::string number = "key-on " + std::to_string(i + 1);
         if (i >= hostNotes.size()) {
             result.mismatch = number + " (" + describe(d, dos.ticksPerSecond) +
                               ") is past the host's last: record the host longer";
             break;
         }
-        const KeyOn &h = hostNotes[i];
+        const KeyOn& h = hostNotes[i];
         if (d.channel != h.channel || d.block != h.block || d.fnumber != h.fnumber) {
             result.mismatch = number + " differs: DOS " + describe(d, dos.ticksPerSecond) +
                               ", host " + describe(h, host.ticksPerSecond);
@@ -297,7 +305,7 @@ KeyOnComparison compareKeyOns(const OplCapture &dos, const OplCapture &host) {
     }
     if (result.matched >= 2) {
         const std::size_t last = result.matched - 1;
-        const auto span = [](const std::vector<KeyOn> &notes, std::size_t end,
+        const auto span = [](const std::vector<KeyOn>& notes, std::size_t end,
                              std::uint32_t ticksPerSecond) {
             return static_cast<double>(notes[end].tick - notes[0].tick) /
                    static_cast<double>(ticksPerSecond);

@@ -15,7 +15,7 @@ struct TimedOplWrite {
     std::uint64_t tick; // in the capture's own unit, see ticksPerSecond
     std::uint8_t reg;
     std::uint8_t value;
-    bool operator==(const TimedOplWrite &) const = default;
+    bool operator==(const TimedOplWrite&) const = default;
 };
 
 struct OplCapture {
@@ -26,8 +26,8 @@ struct OplCapture {
 // Both readers give nullopt and a message naming the fault and its byte
 // offset for a file that is not of their format, of another version, or cut
 // short.
-std::optional<OplCapture> readDro(const std::vector<std::uint8_t> &file, std::string &error);
-std::optional<OplCapture> readVgm(const std::vector<std::uint8_t> &file, std::string &error);
+std::optional<OplCapture> readDro(const std::vector<std::uint8_t>& file, std::string& error);
+std::optional<OplCapture> readVgm(const std::vector<std::uint8_t>& file, std::string& error);
 
 inline constexpr int oplChannels = 9;
 inline constexpr std::size_t operatorRegisterRows = 5; // 0x20, 0x40, 0x60, 0x80, 0xE0
@@ -50,7 +50,7 @@ struct KeyOn {
 // a write to 0xB0..0xB8 that sets the key bit (5) where it was clear: a
 // note started afresh or re-triggered by a key-off before it. A write that
 // leaves the bit set is a pitch change, not a note.
-std::vector<KeyOn> keyOns(const OplCapture &capture);
+std::vector<KeyOn> keyOns(const OplCapture& capture);
 
 struct KeyOnComparison {
     std::size_t dosKeyOns = 0;
@@ -66,4 +66,7 @@ struct KeyOnComparison {
 // Key-on i of the DOS run against key-on i of the host, from the first
 // key-on of each on, until the DOS run's end: channel, block, F-number and
 // voice must be equal. The host's recording must be at least as long.
-KeyOnComparison compareKeyOns(const OplCapture &dos, const OplCapture &host);
+// The voices can agree only where the DOS program has written every register
+// before its first note, as the player's reset does: DOSBox's capture lists
+// the registers never written as whatever its memory held.
+KeyOnComparison compareKeyOns(const OplCapture& dos, const OplCapture& host);

@@ -9,7 +9,7 @@ inline constexpr std::uint8_t fixtureShortDelay = 0x10;
 inline constexpr std::uint8_t fixtureLongDelay = 0x11;
 
 // A DRO 2.0 file whose body is `pairs` (code, value bytes in turn).
-inline std::vector<std::uint8_t> droFile(const std::vector<std::uint8_t> &pairs) {
+inline std::vector<std::uint8_t> droFile(const std::vector<std::uint8_t>& pairs) {
     const std::uint32_t count = static_cast<std::uint32_t>(pairs.size() / 2);
     std::vector<std::uint8_t> f = {'D', 'B', 'R', 'A', 'W', 'O', 'P', 'L', 2, 0, 0, 0};
     for (int i = 0; i < 4; ++i) {
@@ -22,7 +22,7 @@ inline std::vector<std::uint8_t> droFile(const std::vector<std::uint8_t> &pairs)
 }
 
 // A VGM 1.51 file with a YM3812, its data at 0x80 and ended by 0x66.
-inline std::vector<std::uint8_t> vgmFile(const std::vector<std::uint8_t> &commands) {
+inline std::vector<std::uint8_t> vgmFile(const std::vector<std::uint8_t>& commands) {
     std::vector<std::uint8_t> f;
     f.reserve(0x80 + commands.size() + 1);
     f.resize(0x80);

@@ -11,15 +11,15 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 struct RefusedFile {
-    const char *what;
+    const char* what;
     Bytes file;
-    const char *message; // a part of the error
+    const char* message; // a part of the error
 };
 
-using Reader = std::optional<OplCapture> (*)(const Bytes &, std::string &);
+using Reader = std::optional<OplCapture> (*)(const Bytes&, std::string&);
 
-void expectRefused(Reader read, const std::vector<RefusedFile> &cases) {
-    for (const RefusedFile &c : cases) {
+void expectRefused(Reader read, const std::vector<RefusedFile>& cases) {
+    for (const RefusedFile& c : cases) {
         std::string error;
         EXPECT_FALSE(read(c.file, error)) << c.what;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
@@ -166,11 +166,11 @@ TEST(CompareKeyOns, MatchesFromEachSidesFirstNoteAndMeasuresThePace) {
 
 TEST(CompareKeyOns, NamesTheFirstDifference) {
     struct Case {
-        const char *what;
+        const char* what;
         OplCapture dos;
         OplCapture host;
         std::size_t matched;
-        const char *message;
+        const char* message;
     };
     OplCapture louder = tune(1000, 0, 100, 0x80);
     louder.writes.insert(louder.writes.begin() + 3, {100, 0x43, 0x08});
@@ -186,7 +186,7 @@ TEST(CompareKeyOns, NamesTheFirstDifference) {
         {"the host stops first", tune(1000, 0, 100, 0x80), shortHost, 2,
          "key-on 3 (channel 1 block 4 F-number 384 at 0.200 s) is past the host's last"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         const KeyOnComparison result = compareKeyOns(c.dos, c.host);
         EXPECT_EQ(result.matched, c.matched) << c.what;
         ASSERT_TRUE(result.mismatch) << c.what;
