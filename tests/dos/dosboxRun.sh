@@ -58,6 +58,8 @@ done
 [ -f "$exe" ] && [ -r "$exe" ] || bad_use "cannot read the program $exe"
 name=$(basename "$exe" | tr '[:lower:]' '[:upper:]')
 [[ $name =~ ^[A-Z0-9_-]{1,8}\.(EXE|COM)$ ]] || bad_use "the program's name must be DOS 8.3 with .EXE or .COM, not $name"
+# DOSBox's configuration takes paths unquoted.
+[[ ! $outdir =~ [[:space:]] ]] || bad_use "OUTDIR must not hold blanks: $outdir"
 for tool in dosbox Xvfb xdotool xkbcomp import; do
   command -v "$tool" >/dev/null || fail "needs $tool"
 done
@@ -98,7 +100,10 @@ fi
 
 mkdir "$work/c" "$work/home"
 cp "$exe" "$work/c/$name"
-# PAUSE holds the program back until the captures run.
+# PAUSE holds the program back until the captures run. core=normal: one
+# interpreter counts the cycles, in real and protected mode alike (auto
+# would move a protected-mode program to the dynamic core). No Sound
+# Blaster: with oplmode=opl2 the machine has an AdLib card alone.
 start=
 $capture && start=PAUSE
 cat >"$work/dosbox.conf" <<EOF
