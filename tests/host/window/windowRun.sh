@@ -15,6 +15,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL ($ending): $*" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../../pictureColours.sh"
 
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 pids+=($!)
@@ -32,22 +33,8 @@ pids+=($show)
 window=$(timeout 10 xdotool search --sync --name 'Glimmerkeep 2' | head -1) || fail "no window"
 sleep 1
 import -window "$window" "$work/shot.png"
-# Of the picture, the board's colours 252 and 253 (DAC 9,14,23 and 17,32,44)
-# must each cover a good part; the rest is the seams between them.
-total=$(identify -format '%[fx:w*h]' "$work/shot.png")
-for colour in '36,57,93' '69,130,178'; do
-  count=$(convert "$work/shot.png" -format %c histogram:info:- |
-    awk -v c="($colour)" '$2 == c { sub(":", "", $1); n += $1 } END { print n + 0 }')
-  [ "$count" -gt $((total / 5)) ] || fail "colour $colour covers $count of $total pixels"
-done
-
-# The logo column swings about the middle of the screen: its violet ramp
-# (red and blue alike, green well below) must show in the middle third.
-violet=$(convert "$work/shot.png" -gravity center -crop 34%x100%+0+0 -format %c histogram:info:- |
-  awk '{ split($2, c, /[(),]/); sub(":", "", $1)
-         if (c[2] - c[3] > 20 && c[2] - c[4] < 10 && c[4] - c[2] < 10) n += $1 }
-       END { print n + 0 }')
-[ "$violet" -gt $((total / 50)) ] || fail "the logo's colours cover only $violet pixels"
+# Our presenter shows the DAC colours exactly.
+picture=$(showsBoardAndLogo "$work/shot.png" 0) || fail "$picture"
 
 geometry() { xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }'; }
 if [ "$ending" = esc ]; then

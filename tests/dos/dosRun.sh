@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The DOS build in DOSBox, held against the host build:
+#   intro       INTRO.EXE with an OPL2: its exit message is the recorder's
+#               byte for byte, the screenshot shows the board's two colours
+#               and the logo's violet, and its notes (DOSBox's OPL capture)
+#               are the recorder's VGM's, at 70 frames per second within 1 %.
+#   introNoOpl  INTRO.EXE without a sound card: it runs silent, DOSBox closes
+#               normally and the exit message is the same.
+#   timerSong   SONG.EXE, the song on the player's own timer interrupt: its
+#               notes are amdplay's in timer mode, at the same tick rate.
+# Prints the figures measured. Skips (status 77) where DOSBox, Xvfb or
+# xdotool is missing or the DOS program has not been built.
+# Usage: dosRun.sh intro|introNoOpl|timerSong DOS_EXE INTRO_RECORD AMDPLAY CAPTURE_CHECK
+set -euo pipefail
+[ $# -eq 5 ] || { echo "usage: dosRun.sh intro|introNoOpl|timerSong DOS_EXE INTRO_RECORD AMDPLAY CAPTURE_CHECK" >&2; exit 2; }
+run=$1 exe=$2 record=$3 amdplay=$4 check=$5
+here=$(dirname "${BASH_SOURCE[0]}")
+source "$here/../pictureColours.sh"
+skip() { echo "SKIPPED ($run): $*"; exit 77; }
+fail() { echo "FAIL ($run): $*" >&2; exit 1; }
+
+for tool in dosbox Xvfb xdotool; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+[ -f "$exe" ] || skip "the DOS program $exe has not been built"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Long enough for the notes to count, short enough for a test: DOSBox runs
+# in real time.
+seconds=8
+# The host's recording runs well past the DOS run, which lasts the seconds
+# above plus the keys and DOSBox's start.
+hostSeconds=$((seconds + 10))
+hostFrames=$((hostSeconds * 70))
+minNotes=50
+# The intro keeps one frame per retrace only from about 20000 instructions a
+# millisecond on (at 7500, a 386DX at 33 MHz, it shows 35 frames a second):
+# it runs here on a faster machine, with room to spare. The song alone
+# needs little and runs on the 386.
+introCycles=30000
+speedTolerancePercent=1
+
+started=$EPOCHREALTIME
+elapsed() { awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }'; }
+size() { stat -c %s "$1"; }
+
+# DOSBox draws on a 16-bit surface, which rounds the DAC colours.
+checkPicture() {
+  local picture
+  picture=$(showsBoardAndLogo "$work/out/shot.png" 8) || fail "the screenshot: $picture"
+  echo "screenshot: $picture"
+}
+
+checkExitMessage() {
+  "$record" --frames 1 --quiet >"$work/expected"
+  cmp -s "$work/expected" "$work/out/OUT.TXT" ||
+    fail "the exit message differs from the recorder's: $(od -c "$work/out/OUT.TXT" | head -8)"
+  echo "exit message: $(size "$work/out/OUT.TXT") bytes, the recorder's exactly"
+}
+
+# The notes of the DOS run's capture against the host's VGM.
+checkNotes() {
+  local host=$1 dro
+  dro=$(compgen -G "$work/out/capture/*.dro" | head -1) || fail "DOSBox wrote no OPL capture"
+  echo "captures: $(basename "$dro") $(size "$dro") bytes," \
+    "$(for w in "$work"/out/capture/*.wav; do echo "$(basename "$w") $(size "$w") bytes"; done)"
+  "$check" --dro "$dro" --vgm "$host" --min-notes "$minNotes" \
+    --speed-tolerance "$speedTolerancePercent" || fail "the notes differ from the host's (above)"
+}
+
+case $run in
+  intro)
+    bash "$here/dosboxRun.sh" "$exe" "$work/out" --capture --seconds "$seconds" \
+      --cycles "$introCycles" ||
+      fail "the DOSBox run failed (above)"
+    echo "DOSBox run: $(elapsed) s, $(size "$exe") bytes of $(basename "$exe")"
+    checkExitMessage
+    checkPicture
+    "$record" --frames "$hostFrames" --quiet --vgm "$work/host.vgm" >/dev/null ||
+      fail "the recorder did not write the host's VGM"
+    checkNotes "$work/host.vgm"
+    ;;
+  introNoOpl)
+    bash "$here/dosboxRun.sh" "$exe" "$work/out" --no-opl --seconds 3 --cycles "$introCycles" ||
+      fail "the DOSBox run failed (above)"
+    echo "DOSBox run without OPL2: $(elapsed) s"
+    checkExitMessage
+    checkPicture
+    ;;
+  timerSong)
+    bash "$here/dosboxRun.sh" "$exe" "$work/out" --capture --seconds "$seconds" ||
+      fail "the DOSBox run failed (above)"
+    echo "DOSBox run: $(elapsed) s, $(size "$exe") bytes of $(basename "$exe")"
+    mkdir "$work/assets"
+    "$record" --frames 1 --quiet --dump-assets "$work/assets" >/dev/null
+    "$amdplay" "$work/assets/song.amd" --mode timer --seconds "$hostSeconds" \
+      --vgm "$work/host.vgm" 2>"$work/amdplay.log" ||
+      fail "amdplay did not write the host's VGM: $(cat "$work/amdplay.log")"
+    echo "its output: $(tr -d '\r' <"$work/out/OUT.TXT" | tr '\n' ' ')"
+    checkNotes "$work/host.vgm"
+    ;;
+  *) echo "dosRun.sh: no run called $run" >&2; exit 2 ;;
+esac
+echo "PASS ($run) in $(elapsed) s"
