@@ -61,7 +61,7 @@ bool parseNumber(const std::string& text, std::size_t& value) {
 bool parsePercent(const std::string& text, double& value) {
     char* end = nullptr;
     value = std::strtod(text.c_str(), &end);
-    return !text.empty() && end == text.c_str() + text.size() && value >= 0 && value < 100;
+    return !text.empty() && end == text.c_str() + text.size() && value >= 0 && value <= 100;
 }
 
 std::optional<OplCapture> load(const std::string& path,

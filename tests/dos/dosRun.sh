@@ -34,10 +34,10 @@ seconds=8
 hostSeconds=$((seconds + 10))
 hostFrames=$((hostSeconds * 70))
 minNotes=50
-# The intro keeps one frame per retrace only from about 20000 instructions a
-# millisecond on (at 7500, a 386DX at 33 MHz, it shows 35 frames a second):
-# it runs here on a faster machine, with room to spare. The song alone
-# needs little and runs on the 386.
+# The intro keeps one frame per retrace only from about 15000 instructions a
+# millisecond on (at 7500, a 386DX at 33 MHz, most frames take two
+# refreshes: about 37 frames a second): it runs here on a faster machine,
+# with room to spare. The song alone needs little and runs on the 386.
 introCycles=30000
 speedTolerancePercent=1
 
