@@ -24,6 +24,16 @@
     .set dosTerminateFailed, 0x4C01
     .set gateBlockDwords, 9           // sizeof(dos::RealModeRegisters) / 4
 
+// Every data segment register, the stack's included, from one selector.
+    .macro loadDataSegments selector
+    mov \selector, %ax
+    mov %ax, %ds
+    mov %ax, %es
+    mov %ax, %fs
+    mov %ax, %gs
+    mov %ax, %ss
+    .endm
+
     .section .stub, "awx", @progbits
 
 // ---------------------------------------------------------------------
@@ -113,12 +123,7 @@ refuseToStart:
 // Protected mode from here on.
     .code32
 protectedModeStart:
-    mov $dataSelector32, %ax
-    mov %ax, %ds
-    mov %ax, %es
-    mov %ax, %fs
-    mov %ax, %gs
-    mov %ax, %ss
+    loadDataSegments $dataSelector32
     mov $protectedStackTop, %esp
     cld
 
@@ -185,12 +190,7 @@ realModeInterrupt:
 gateDown16:
     // Real mode keeps the limits that the segment registers hold when PE
     // clears, so every one gets a 64 KB, 16-bit descriptor first.
-    mov $dataSelector16, %ax
-    mov %ax, %ds
-    mov %ax, %es
-    mov %ax, %fs
-    mov %ax, %gs
-    mov %ax, %ss
+    loadDataSegments $dataSelector16
     mov %cr0, %eax
     and $~protectedModeBit, %al
     mov %eax, %cr0
@@ -255,12 +255,7 @@ gateInRealMode:
 
     .code32
 gateBackUp32:
-    mov $dataSelector32, %ax
-    mov %ax, %ds
-    mov %ax, %es
-    mov %ax, %fs
-    mov %ax, %gs
-    mov %ax, %ss
+    loadDataSegments $dataSelector32
     mov gateSavedStack, %esp
     mov $gateRegisters, %esi
     mov gateCallerRegisters, %edi
