@@ -13,7 +13,7 @@
 // copied whole, which compilers turn into one load; a signed field read from
 // its two bytes becomes several instructions on i386.
 inline u16 readU16le(const u8* bytes, u32 offset) {
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     u16 value;
     std::memcpy(&value, bytes + offset, sizeof value);
     return value;
@@ -23,7 +23,7 @@ inline u16 readU16le(const u8* bytes, u32 offset) {
 }
 
 inline i16 readI16le(const u8* bytes, u32 offset) {
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     i16 value;
     std::memcpy(&value, bytes + offset, sizeof value);
     return value;

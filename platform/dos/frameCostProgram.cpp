@@ -61,12 +61,18 @@ u32 ticksToMicroseconds(u32 ticks) { return ticks * 1000u / (pit::inputClockHz /
 
 // A line of text for DOS print: appended to, then ended by "$".
 struct Line {
+    static constexpr u8 endBytes = 3; // carriage return, line feed, "$"
     char text[80];
     u8 length = 0;
 
+    void addChar(char c) {
+        if (length < sizeof text - endBytes) {
+            text[length++] = c;
+        }
+    }
     void add(const char* part) {
-        while (*part != 0 && length < sizeof text - 4) {
-            text[length++] = *part++;
+        while (*part != 0) {
+            addChar(*part++);
         }
     }
     void addNumber(u32 value, u8 width) {
@@ -77,11 +83,10 @@ struct Line {
             value /= 10;
         } while (value != 0);
         for (u8 pad = count; pad < width; ++pad) {
-            add(" ");
+            addChar(' ');
         }
         while (count != 0) {
-            const char digit[2] = {digits[--count], 0};
-            add(digit);
+            addChar(digits[--count]);
         }
     }
     void print() {
@@ -129,7 +134,7 @@ void printReport() {
     for (const Stage& stage : stages) {
         line.add(stage.name);
         while (line.length < 30) {
-            line.add(" ");
+            line.addChar(' ');
         }
         line.addNumber(ticksToMicroseconds(stage.totalTicks / measuredFrames), 7);
         line.addNumber(ticksToMicroseconds(stage.worstTicks), 8);

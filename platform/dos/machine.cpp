@@ -208,6 +208,5 @@ extern "C" void cpuException(u32 vector) {
     ExceptionMessage message = exceptionMessage(vector);
     pc::dosPrint(message.text);
     pc::dosTerminate(crashReturnCode);
-    for (;;) {
-    }
+    __builtin_unreachable();
 }
