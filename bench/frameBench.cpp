@@ -86,7 +86,9 @@ BENCHMARK(drawOneZoomGlyph);
 // A logo row's full span: 82 bytes to an odd address.
 void copyLogoRow(benchmark::State& state) {
     for (auto _ : state) {
-        copyRun(frameBuffer + 321, assets::logoPixels + 4, 82);
+        u8* to = frameBuffer + 321;
+        const u8* from = assets::logoPixels + 4;
+        copyRun(to, from, 82);
         benchmark::DoNotOptimize(frameBuffer);
     }
 }

@@ -1,7 +1,7 @@
 // The board is drawn from one 8.8 run counter per axis: its high byte counts
 // the pixels (or rows) left in the current run, its low byte carries the
-// fraction of the tile size from run to run. So the loops over pixels and
-// rows need no division; there are two divisions per frame, one per axis.
+// fraction of the tile size from run to run. So the board is drawn run by
+// run, with no division; there are two divisions per frame, one per axis.
 #include "effects/checkerBoard.h"
 
 #include <cstring>
@@ -17,7 +17,6 @@ constexpr u32 lineCentre = 0xA000; // 160 pixels, 8.8
 constexpr u32 rowCentre = 0x6400;  // 100 rows, 8.8
 constexpr i32 tileSizeBase = 8192; // 32 pixels, 8.8
 constexpr u16 runUnit = 0x100;     // one pixel in the counter's high byte
-constexpr u32 swapColours = 0x01010101; // 252 <-> 253 in four pixels at once
 
 CheckerBoard board = checkerBoardStart;
 alignas(4) u8 lineA[vga::screenWidth];
@@ -42,26 +41,44 @@ bool isSpeedTerminator(u16 cursor) {
            readI16le(assets::speedList, cursor + speedListLayout::yOffset) == 0;
 }
 
+// The counter's high byte is the length of the run it starts, and the
+// fraction left in its low byte carries into the next run. Tiles are at
+// least 32 pixels, so no run is empty.
+u16 runLength(u16 counter) { return static_cast<u16>(counter >> 8); }
+u16 nextRunCounter(u16 counter, u16 tile) {
+    return static_cast<u16>((counter & (runUnit - 1)) + tile);
+}
+
+void fillLine(u8* line, const AxisStart& start, u16 tile, u8 colour) {
+    u16 counter = start.runCounter;
+    for (u16 x = 0; x < vga::screenWidth;) {
+        const u16 left = static_cast<u16>(vga::screenWidth - x);
+        const u16 run = runLength(counter) < left ? runLength(counter) : left;
+        std::memset(line + x, colour, run);
+        x = static_cast<u16>(x + run);
+        counter = nextRunCounter(counter, tile);
+        colour ^= 1u;
+    }
+}
+
 void buildLines(u16 tile) {
     const AxisStart start = axisStart(board.boardPhaseX, lineCentre, tile);
-    u8 colour = (start.tileNumber & 1u) ? boardColourB : boardColourA;
-    u16 counter = start.runCounter;
-    for (u16 x = 0;; ++x) {
-        lineA[x] = colour;
-        if (x == vga::screenWidth - 1) {
-            break;
-        }
-        counter = static_cast<u16>(counter - runUnit);
-        if ((counter >> 8) == 0) {
-            counter = static_cast<u16>(counter + tile);
-            colour ^= 1u;
-        }
-    }
-    for (u16 x = 0; x < vga::screenWidth; x += 4) {
-        u32 four;
-        std::memcpy(&four, lineA + x, 4);
-        four ^= swapColours;
-        std::memcpy(lineB + x, &four, 4);
+    const bool startsWithB = (start.tileNumber & 1u) != 0;
+    fillLine(lineA, start, tile, startsWithB ? boardColourB : boardColourA);
+    fillLine(lineB, start, tile, startsWithB ? boardColourA : boardColourB);
+}
+
+// Rows first .. first + count - 1 all become line: the first row is copied
+// from it, then the rows done so far are copied after themselves until the
+// run is full. So a run of 36 rows takes 7 copies, not 36.
+void fillRows(u8* frameBuffer, u16 first, u16 count, const u8* line) {
+    u8* block = frameBuffer + std::size_t{first} * vga::screenWidth;
+    std::memcpy(block, line, vga::screenWidth);
+    for (u16 done = 1; done < count;) {
+        const u16 more = count - done < done ? static_cast<u16>(count - done) : done;
+        std::memcpy(block + std::size_t{done} * vga::screenWidth, block,
+                    std::size_t{more} * vga::screenWidth);
+        done = static_cast<u16>(done + more);
     }
 }
 
@@ -99,16 +116,12 @@ void drawCheckerBoard(u8* frameBuffer) {
     const AxisStart start = axisStart(board.boardPhaseY, rowCentre, tile);
     bool onLineB = (start.tileNumber & 1u) != 0;
     u16 counter = start.runCounter;
-    for (u16 y = 0;; ++y) {
-        std::memcpy(frameBuffer + std::size_t{y} * vga::screenWidth, onLineB ? lineB : lineA,
-                    vga::screenWidth);
-        if (y == vga::screenHeight - 1) {
-            break;
-        }
-        counter = static_cast<u16>(counter - runUnit);
-        if ((counter >> 8) == 0) {
-            counter = onLineB ? tile : static_cast<u16>(counter + tile);
-            onLineB = !onLineB;
-        }
+    for (u16 y = 0; y < vga::screenHeight;) {
+        const u16 left = static_cast<u16>(vga::screenHeight - y);
+        const u16 rows = runLength(counter) < left ? runLength(counter) : left;
+        fillRows(frameBuffer, y, rows, onLineB ? lineB : lineA);
+        y = static_cast<u16>(y + rows);
+        counter = onLineB ? tile : nextRunCounter(counter, tile);
+        onLineB = !onLineB;
     }
 }

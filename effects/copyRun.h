@@ -1,11 +1,15 @@
 // copyRun: the one pixel copy of the sprite blitters. Stores into the
 // FrameBuffer are aligned to 4 bytes: a byte to reach an even address, a
 // word to reach a multiple of 4, then 32-bit words, then a word and a byte
-// for the tail. The result equals a plain byte copy.
+// for the tail. The result equals a plain byte copy, and both pointers
+// advance by n, so a blitter walks its sprite data with the same cursor.
 //
-// The 32-bit words of a long run go to memcpy in one call: on a 386 its
-// string move stores a word per step, several times faster than a loop.
-// A short run is cheaper inline than the call.
+// Most runs are short (a zoom-font span is about 8 pixels). The stores of
+// a short run depend only on its length and the destination's alignment,
+// so each of those 64 cases is straight-line code, reached through one
+// jump table: no loop and no test per store. The 32-bit words of a long
+// run go to memcpy in one call: on a 386 its string move stores a word per
+// step, several times faster than a loop.
 #pragma once
 
 #include <cstring>
@@ -14,37 +18,119 @@
 
 inline constexpr u32 copyRunLongRun = 16;
 
-inline void copyRun(u8* destination, const u8* source, u16 n) {
-    u32 left = n;
-    if ((reinterpret_cast<std::uintptr_t>(destination) & 1u) != 0 && left != 0) {
-        *destination++ = *source++;
-        --left;
+namespace copyRunDetail {
+
+// Which stores a run makes, in order.
+struct RunStores {
+    u32 leadBytes;  // 0 or 1
+    u32 leadWords;  // 0 or 1 (16-bit)
+    u32 words;      // 32-bit
+    u32 tailWords;  // 0 or 1 (16-bit)
+    u32 tailBytes;  // 0 or 1
+};
+
+constexpr RunStores storesOf(u32 alignment, u32 n) {
+    RunStores stores{0, 0, 0, 0, 0};
+    if ((alignment & 1u) != 0 && n != 0) {
+        stores.leadBytes = 1;
+        --n;
+        ++alignment;
     }
-    if ((reinterpret_cast<std::uintptr_t>(destination) & 2u) != 0 && left >= 2) {
-        std::memcpy(destination, source, 2);
-        destination += 2;
-        source += 2;
-        left -= 2;
+    if ((alignment & 2u) != 0 && n >= 2) {
+        stores.leadWords = 1;
+        n -= 2;
     }
-    if (left >= copyRunLongRun) {
-        const u32 words = left & ~3u;
-        std::memcpy(destination, source, words);
-        destination += words;
-        source += words;
-        left -= words;
+    stores.words = n / 4;
+    stores.tailWords = (n & 2u) != 0 ? 1 : 0;
+    stores.tailBytes = n & 1u;
+    return stores;
+}
+
+template <u32 alignment, u32 n>
+[[gnu::always_inline]] inline void copyShortRun(u8* to, const u8* from) {
+    constexpr RunStores stores = storesOf(alignment, n);
+    constexpr u32 leadWordAt = stores.leadBytes;
+    constexpr u32 wordsAt = leadWordAt + 2 * stores.leadWords;
+    constexpr u32 tailWordAt = wordsAt + 4 * stores.words;
+    constexpr u32 tailByteAt = tailWordAt + 2 * stores.tailWords;
+    if constexpr (stores.leadBytes != 0) {
+        to[0] = from[0];
     }
-    for (; left >= 4; left -= 4) {
-        std::memcpy(destination, source, 4);
-        destination += 4;
-        source += 4;
+    if constexpr (stores.leadWords != 0) {
+        std::memcpy(to + leadWordAt, from + leadWordAt, 2);
     }
-    if (left >= 2) {
-        std::memcpy(destination, source, 2);
-        destination += 2;
-        source += 2;
-        left -= 2;
+    for (u32 w = 0; w < stores.words; ++w) {
+        std::memcpy(to + wordsAt + 4 * w, from + wordsAt + 4 * w, 4);
     }
-    if (left != 0) {
-        *destination = *source;
+    if constexpr (stores.tailWords != 0) {
+        std::memcpy(to + tailWordAt, from + tailWordAt, 2);
     }
+    if constexpr (stores.tailBytes != 0) {
+        to[tailByteAt] = from[tailByteAt];
+    }
+}
+
+// n is at least copyRunLongRun, so the lead never runs out of bytes.
+[[gnu::noinline]] inline void copyLongRun(u8* to, const u8* from, u32 n) {
+    if ((reinterpret_cast<std::uintptr_t>(to) & 1u) != 0) {
+        *to++ = *from++;
+        --n;
+    }
+    if ((reinterpret_cast<std::uintptr_t>(to) & 2u) != 0) {
+        std::memcpy(to, from, 2);
+        to += 2;
+        from += 2;
+        n -= 2;
+    }
+    const u32 wordBytes = n & ~3u;
+    std::memcpy(to, from, wordBytes);
+    to += wordBytes;
+    from += wordBytes;
+    if ((n & 2u) != 0) {
+        std::memcpy(to, from, 2);
+        to += 2;
+        from += 2;
+    }
+    if ((n & 1u) != 0) {
+        *to = *from;
+    }
+}
+
+} // namespace copyRunDetail
+
+[[gnu::always_inline]] inline void copyRun(u8*& destination, const u8*& source, u32 n) {
+    using copyRunDetail::copyShortRun;
+    if (n >= copyRunLongRun) {
+        copyRunDetail::copyLongRun(destination, source, n);
+    } else {
+        const u32 alignment = reinterpret_cast<std::uintptr_t>(destination) & 3u;
+        switch (n * 4 + alignment) {
+#define COPY_RUN_CASES(n)                                                                          \
+    case (n) * 4 + 0: copyShortRun<0, (n)>(destination, source); break;                            \
+    case (n) * 4 + 1: copyShortRun<1, (n)>(destination, source); break;                            \
+    case (n) * 4 + 2: copyShortRun<2, (n)>(destination, source); break;                            \
+    case (n) * 4 + 3: copyShortRun<3, (n)>(destination, source); break;
+            COPY_RUN_CASES(0)
+            COPY_RUN_CASES(1)
+            COPY_RUN_CASES(2)
+            COPY_RUN_CASES(3)
+            COPY_RUN_CASES(4)
+            COPY_RUN_CASES(5)
+            COPY_RUN_CASES(6)
+            COPY_RUN_CASES(7)
+            COPY_RUN_CASES(8)
+            COPY_RUN_CASES(9)
+            COPY_RUN_CASES(10)
+            COPY_RUN_CASES(11)
+            COPY_RUN_CASES(12)
+            COPY_RUN_CASES(13)
+            COPY_RUN_CASES(14)
+            COPY_RUN_CASES(15)
+#undef COPY_RUN_CASES
+        default:
+            break;
+        }
+    }
+    destination += n;
+    source += n;
 }

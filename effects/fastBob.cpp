@@ -25,24 +25,23 @@ const u8* skipRow(const u8* cursor) {
     return cursor + fastBobLayout::byteCountBytes + readU16le(cursor, 0);
 }
 
+// rows is at least 1.
 void drawRowsUnclipped(u8* rowStart, const u8* cursor, i32 rows) {
-    for (; rows > 0; --rows, rowStart += vga::screenWidth) {
+    do {
         u8 spanCount = *cursor;
         cursor += fastBobLayout::spanCountBytes;
-        if (spanCount == 0) {
-            continue;
+        if (spanCount != 0) {
+            cursor += fastBobLayout::byteCountBytes;
+            u8* to = rowStart;
+            do {
+                to += readI16le(cursor, fastBobLayout::spanSkipOffset);
+                const u16 length = readU16le(cursor, fastBobLayout::spanLengthOffset);
+                cursor += fastBobLayout::spanPixelsOffset;
+                copyRun(to, cursor, length);
+            } while (--spanCount != 0);
         }
-        cursor += fastBobLayout::byteCountBytes;
-        u8* to = rowStart;
-        do {
-            to += readI16le(cursor, fastBobLayout::spanSkipOffset);
-            const u16 length = readU16le(cursor, fastBobLayout::spanLengthOffset);
-            cursor += fastBobLayout::spanPixelsOffset;
-            copyRun(to, cursor, length);
-            to += length;
-            cursor += length;
-        } while (--spanCount != 0);
-    }
+        rowStart += vga::screenWidth;
+    } while (--rows != 0);
 }
 
 void drawRowsClipped(u8* rowStart, i16 x, const u8* cursor, i32 rows) {
@@ -69,7 +68,9 @@ void drawRowsClipped(u8* rowStart, i16 x, const u8* cursor, i32 rows) {
             // limits; clipping each side on its own handles it anyway.
             const i32 first = x0 < 0 ? 0 : x0;
             const i32 end = x1 > vga::screenWidth ? vga::screenWidth : x1;
-            copyRun(rowStart + first, pixels + (first - x0), static_cast<u16>(end - first));
+            u8* to = rowStart + first;
+            const u8* from = pixels + (first - x0);
+            copyRun(to, from, static_cast<u32>(end - first));
         }
     }
 }

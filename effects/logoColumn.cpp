@@ -76,9 +76,11 @@ void drawLayoutBob(u8* frameBuffer, i16 x, i16 y, const LogoStore& store, u16 bo
                     layout + logoLayout::layoutSpansOffset + u32{s} * logoLayout::spanBytes;
                 const u16 length = readU16le(image, span + logoLayout::spanLengthOffset);
                 if (visible) {
-                    copyRun(frameBuffer + destination, source, length);
+                    u8* to = frameBuffer + destination;
+                    copyRun(to, source, length);
+                } else {
+                    source += length;
                 }
-                source += length;
                 destination += length + readI16le(image, span + logoLayout::spanSkipOffset);
             }
             ++row;

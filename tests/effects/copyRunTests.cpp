@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(CopyRun, EqualsAPlainCopyForEveryAlignmentAndLength) {
+TEST(CopyRun, EqualsAPlainCopyAndAdvancesBothForEveryAlignmentAndLength) {
     alignas(4) std::array<u8, 80> source{};
     for (std::size_t i = 0; i < source.size(); ++i) {
         source[i] = static_cast<u8>(0x40 + i);
@@ -21,8 +21,12 @@ TEST(CopyRun, EqualsAPlainCopyForEveryAlignmentAndLength) {
             for (int i = 0; i < length; ++i) {
                 expected[alignment + 4 + i] = source[1 + i];
             }
-            copyRun(target.data() + alignment + 4, source.data() + 1, static_cast<u16>(length));
+            u8* to = target.data() + alignment + 4;
+            const u8* from = source.data() + 1;
+            copyRun(to, from, static_cast<u32>(length));
             EXPECT_EQ(target, expected);
+            EXPECT_EQ(to, target.data() + alignment + 4 + length);
+            EXPECT_EQ(from, source.data() + 1 + length);
         }
     }
 }
