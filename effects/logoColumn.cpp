@@ -23,6 +23,44 @@ constexpr i16 lastRow = vga::screenHeight - 1;
 
 LogoColumn column = logoColumnStart;
 
+// Every row of a RowLayout takes the same pixel count from the blob and
+// moves the destination by the same amount, so a group's rows share one
+// look at its spans.
+struct RowShape {
+    const u8* spans;
+    u8 spanCount;
+    i16 lead;
+    u16 pixels;  // the lengths added up
+    i32 advance; // the lengths and skips added up
+};
+
+RowShape shapeOf(const u8* layout) {
+    RowShape shape{layout + logoLayout::layoutSpansOffset,
+                   layout[logoLayout::layoutSpanCountOffset],
+                   readI16le(layout, logoLayout::layoutLeadOffset), 0, 0};
+    const u8* span = shape.spans;
+    for (u8 s = 0; s < shape.spanCount; ++s, span += logoLayout::spanBytes) {
+        const u16 length = readU16le(span, logoLayout::spanLengthOffset);
+        shape.pixels = static_cast<u16>(shape.pixels + length);
+        shape.advance += length + readI16le(span, logoLayout::spanSkipOffset);
+    }
+    return shape;
+}
+
+// Draws one row of at least one span. The destination moves by a span's
+// skip only when another span follows, so it never points past the row.
+void drawRow(u8* to, const RowShape& shape, const u8*& source) {
+    const u8* span = shape.spans;
+    for (u8 s = shape.spanCount;;) {
+        copyRun(to, source, readU16le(span, logoLayout::spanLengthOffset));
+        if (--s == 0) {
+            return;
+        }
+        to += readI16le(span, logoLayout::spanSkipOffset);
+        span += logoLayout::spanBytes;
+    }
+}
+
 } // namespace
 
 void resetLogoColumn() { column = logoColumnStart; }
@@ -61,30 +99,18 @@ void drawLayoutBob(u8* frameBuffer, i16 x, i16 y, const LogoStore& store, u16 bo
     // for rows that are drawn.
     i32 destination = static_cast<i32>(y) * vga::screenWidth + x;
     i16 row = y;
-    const u16 groupCount = readU16le(image, bob + logoLayout::bobGroupCountOffset);
-    for (u16 g = 0; g < groupCount; ++g) {
-        const u32 group = bob + logoLayout::bobGroupsOffset + u32{g} * logoLayout::groupBytes;
-        const u16 layout = readU16le(image, group + logoLayout::groupLayoutOffset);
-        const u8 rowCount = image[group + logoLayout::groupRowCountOffset];
-        const i16 lead = readI16le(image, layout + logoLayout::layoutLeadOffset);
-        const u8 spanCount = image[layout + logoLayout::layoutSpanCountOffset];
-        for (u8 r = 0; r < rowCount; ++r) {
-            destination += lead;
-            const bool visible = row >= 0 && row <= lastRow;
-            for (u8 s = 0; s < spanCount; ++s) {
-                const u32 span =
-                    layout + logoLayout::layoutSpansOffset + u32{s} * logoLayout::spanBytes;
-                const u16 length = readU16le(image, span + logoLayout::spanLengthOffset);
-                if (visible) {
-                    u8* to = frameBuffer + destination;
-                    copyRun(to, source, length);
-                } else {
-                    source += length;
-                }
-                destination += length + readI16le(image, span + logoLayout::spanSkipOffset);
+    const u8* group = image + bob + logoLayout::bobGroupsOffset;
+    for (u16 groups = readU16le(image, bob + logoLayout::bobGroupCountOffset); groups != 0;
+         --groups, group += logoLayout::groupBytes) {
+        const RowShape shape = shapeOf(image + readU16le(group, logoLayout::groupLayoutOffset));
+        for (u8 rows = group[logoLayout::groupRowCountOffset]; rows != 0; --rows, ++row) {
+            destination += shape.lead;
+            if (row >= 0 && row <= lastRow && shape.spanCount != 0) {
+                drawRow(frameBuffer + destination, shape, source);
+            } else {
+                source += shape.pixels;
             }
-            ++row;
-            destination += vga::screenWidth;
+            destination += shape.advance + vga::screenWidth;
         }
     }
 }
