@@ -128,7 +128,7 @@ template <u32 alignment, u32 n>
             COPY_RUN_CASES(15)
 #undef COPY_RUN_CASES
         default:
-            break;
+            __builtin_unreachable(); // n < 16 and the alignment < 4
         }
     }
     destination += n;
