@@ -4,13 +4,8 @@
 // with the PIT, and prints the average and the worst in microseconds. A
 // frame must stay under one refresh, 14286 us, for the show to hold 70
 // frames a second.
-#include "assets/assets.h"
-#include "effects/checkerBoard.h"
-#include "effects/logoColumn.h"
-#include "effects/sineTable.h"
-#include "effects/stripScroller.h"
-#include "effects/zoomPages.h"
 #include "music/playerClock.h"
+#include "platform/dos/frameStages.h"
 #include "platform/dos/stub.h"
 #include "platform/pc.h"
 #include "platform/ports.h"
@@ -28,19 +23,13 @@ constexpr u8 exitStatus = 0;
 
 alignas(4) u8 frameBuffer[vga::videoMemoryBytes];
 
-struct Stage {
-    const char* name;
+struct StageTime {
     u32 totalTicks;
     u32 worstTicks;
 };
 
-enum StageIndex : u8 { Board, Logo, Strip, Zoom, Music, Present, Whole, stageCount };
-
-Stage stages[stageCount] = {
-    {"board (advance both, draw)", 0, 0}, {"logo column", 0, 0}, {"strip scroller", 0, 0},
-    {"zoom pages", 0, 0},                 {"music tick", 0, 0},  {"copy to video memory", 0, 0},
-    {"whole frame", 0, 0},
-};
+constexpr u8 wholeFrame = frameStageCount; // the last entry: the sum
+StageTime stageTimes[frameStageCount + 1];
 
 u16 readPit() {
     pc::outPort(pitControlPort, channel0Latch);
@@ -49,11 +38,11 @@ u16 readPit() {
     return static_cast<u16>(low | (high << 8));
 }
 
-void account(StageIndex stage, u16 before, u16 after) {
+void account(u8 stage, u16 before, u16 after) {
     const u32 ticks = static_cast<u16>(before - after);
-    stages[stage].totalTicks += ticks;
-    if (ticks > stages[stage].worstTicks) {
-        stages[stage].worstTicks = ticks;
+    stageTimes[stage].totalTicks += ticks;
+    if (ticks > stageTimes[stage].worstTicks) {
+        stageTimes[stage].worstTicks = ticks;
     }
 }
 
@@ -100,27 +89,14 @@ struct Line {
 
 void measureFrame() {
     const u16 start = readPit();
-    advanceLogoColumn();
-    advanceCheckerBoard();
-    drawCheckerBoard(frameBuffer);
-    const u16 afterBoard = readPit();
-    drawLogoColumn(frameBuffer);
-    const u16 afterLogo = readPit();
-    drawStripScroller(frameBuffer);
-    const u16 afterStrip = readPit();
-    drawZoomPages(frameBuffer);
-    const u16 afterZoom = readPit();
-    FrameDivider();
-    const u16 afterMusic = readPit();
-    pc::copyToVideoMemory(frameBuffer, vga::videoMemoryBytes / 4);
-    const u16 end = readPit();
-    account(Board, start, afterBoard);
-    account(Logo, afterBoard, afterLogo);
-    account(Strip, afterLogo, afterStrip);
-    account(Zoom, afterStrip, afterZoom);
-    account(Music, afterZoom, afterMusic);
-    account(Present, afterMusic, end);
-    account(Whole, start, end);
+    u16 before = start;
+    for (u8 stage = 0; stage < frameStageCount; ++stage) {
+        frameStages[stage].run(frameBuffer);
+        const u16 after = readPit();
+        account(stage, before, after);
+        before = after;
+    }
+    account(wholeFrame, start, before);
 }
 
 void printReport() {
@@ -131,13 +107,13 @@ void printReport() {
     line.print();
     line.add("                              average   worst");
     line.print();
-    for (const Stage& stage : stages) {
-        line.add(stage.name);
+    for (u8 stage = 0; stage <= wholeFrame; ++stage) {
+        line.add(stage == wholeFrame ? "whole frame" : frameStages[stage].name);
         while (line.length < 30) {
             line.addChar(' ');
         }
-        line.addNumber(ticksToMicroseconds(stage.totalTicks / measuredFrames), 7);
-        line.addNumber(ticksToMicroseconds(stage.worstTicks), 8);
+        line.addNumber(ticksToMicroseconds(stageTimes[stage].totalTicks / measuredFrames), 7);
+        line.addNumber(ticksToMicroseconds(stageTimes[stage].worstTicks), 8);
         line.print();
     }
 }
@@ -146,10 +122,8 @@ void printReport() {
 
 extern "C" void dosMain() {
     pc::disableInterrupts();
-    buildSineTable();
-    initZoomAngles();
     pc::biosSetVideoMode(vga::graphicsMode);
-    musicStart();
+    startFrameStages();
     pc::outPort(pitControlPort, channel0RateGenerator);
     pc::outPort(pit::channel0DataPort, 0);
     pc::outPort(pit::channel0DataPort, 0);
