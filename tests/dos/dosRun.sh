@@ -34,11 +34,13 @@ seconds=8
 hostSeconds=$((seconds + 10))
 hostFrames=$((hostSeconds * 70))
 minNotes=50
-# The intro keeps one frame per retrace only from about 15000 instructions a
-# millisecond on (at 7500, a 386DX at 33 MHz, most frames take two
-# refreshes: about 37 frames a second): it runs here on a faster machine,
-# with room to spare. The song alone needs little and runs on the 386.
-introCycles=30000
+# Both programs run on the machine the DOS build is for, a 386DX at 33 MHz:
+# Intel rates it at 11.4 million instructions a second, and DOSBox's fixed
+# cycles are instructions a millisecond. The intro keeps one frame per
+# retrace there (from about 9500 on), so the speed check below holds it to
+# 70 frames a second. The capture's clock is DOSBox's own, so a busy host
+# slows the run (fewer notes) but does not change the speed.
+machineCycles=11400
 speedTolerancePercent=1
 
 started=$EPOCHREALTIME
@@ -72,7 +74,7 @@ checkNotes() {
 case $run in
   intro)
     bash "$here/dosboxRun.sh" "$exe" "$work/out" --capture --seconds "$seconds" \
-      --cycles "$introCycles" ||
+      --cycles "$machineCycles" ||
       fail "the DOSBox run failed (above)"
     echo "DOSBox run: $(elapsed) s, $(size "$exe") bytes of $(basename "$exe")"
     checkExitMessage
@@ -82,14 +84,15 @@ case $run in
     checkNotes "$work/host.vgm"
     ;;
   introNoOpl)
-    bash "$here/dosboxRun.sh" "$exe" "$work/out" --no-opl --seconds 3 --cycles "$introCycles" ||
+    bash "$here/dosboxRun.sh" "$exe" "$work/out" --no-opl --seconds 3 --cycles "$machineCycles" ||
       fail "the DOSBox run failed (above)"
     echo "DOSBox run without OPL2: $(elapsed) s"
     checkExitMessage
     checkPicture
     ;;
   timerSong)
-    bash "$here/dosboxRun.sh" "$exe" "$work/out" --capture --seconds "$seconds" ||
+    bash "$here/dosboxRun.sh" "$exe" "$work/out" --capture --seconds "$seconds" \
+      --cycles "$machineCycles" ||
       fail "the DOSBox run failed (above)"
     echo "DOSBox run: $(elapsed) s, $(size "$exe") bytes of $(basename "$exe")"
     mkdir "$work/assets"

@@ -19,7 +19,9 @@ Runs the DOS program EXE (an 8.3 name, .EXE or .COM) in DOSBox under a
 private Xvfb, presses Esc after S seconds and waits for DOSBox to close.
 
   --cycles N    emulated speed, DOSBox's fixed N instructions a millisecond
-                (default 7500: a 386DX at 33 MHz); "max" for as fast as the host
+                (default 11400: a 386DX at 33 MHz, which Intel rates at
+                11.4 million instructions a second); "max" for as fast as
+                the host
   --no-opl      no OPL2 card in the machine
   --seconds S   how long the program runs before Esc (default 5)
   --capture     record the OPL2 register writes (DRO) and the sound (WAV)
@@ -35,7 +37,7 @@ EOF
 bad_use() { echo "dosboxRun.sh: $*" >&2; echo "try dosboxRun.sh --help" >&2; exit 2; }
 fail() { echo "dosboxRun.sh: $*" >&2; exit 1; }
 
-exe= outdir= cycles=7500 opl=opl2 seconds=5 capture=false
+exe= outdir= cycles=11400 opl=opl2 seconds=5 capture=false
 while [ $# -gt 0 ]; do
   case $1 in
     --help|-h) usage; exit 0 ;;
