@@ -70,7 +70,9 @@ template <u32 alignment, u32 n>
     }
 }
 
-// n is at least copyRunLongRun, so the lead never runs out of bytes.
+// n is at least copyRunLongRun, so the lead never runs out of bytes. Out of
+// line: in a blitter's loop the call costs less on a 386 than the
+// registers this code would take from it.
 [[gnu::noinline]] inline void copyLongRun(u8* to, const u8* from, u32 n) {
     if ((reinterpret_cast<std::uintptr_t>(to) & 1u) != 0) {
         *to++ = *from++;
@@ -100,6 +102,7 @@ template <u32 alignment, u32 n>
 
 [[gnu::always_inline]] inline void copyRun(u8*& destination, const u8*& source, u32 n) {
     using copyRunDetail::copyShortRun;
+    static_assert(copyRunLongRun == 16, "one row of cases below for each short length");
     if (n >= copyRunLongRun) {
         copyRunDetail::copyLongRun(destination, source, n);
     } else {
