@@ -8,11 +8,14 @@
 #               normally and the exit message is the same.
 #   timerSong   SONG.EXE, the song on the player's own timer interrupt: its
 #               notes are amdplay's in timer mode, at the same tick rate.
+#   cpuException FAULT.EXE, a division by zero with the timer hooked: the
+#               program prints "CPU exception 0x00" and DOSBox closes
+#               normally, so the crash path got back to the DOS prompt.
 # Prints the figures measured. Skips (status 77) where DOSBox, Xvfb or
 # xdotool is missing or the DOS program has not been built.
-# Usage: dosRun.sh intro|introNoOpl|timerSong DOS_EXE INTRO_RECORD AMDPLAY CAPTURE_CHECK
+# Usage: dosRun.sh intro|introNoOpl|timerSong|cpuException DOS_EXE INTRO_RECORD AMDPLAY CAPTURE_CHECK
 set -euo pipefail
-[ $# -eq 5 ] || { echo "usage: dosRun.sh intro|introNoOpl|timerSong DOS_EXE INTRO_RECORD AMDPLAY CAPTURE_CHECK" >&2; exit 2; }
+[ $# -eq 5 ] || { echo "usage: dosRun.sh intro|introNoOpl|timerSong|cpuException DOS_EXE INTRO_RECORD AMDPLAY CAPTURE_CHECK" >&2; exit 2; }
 run=$1 exe=$2 record=$3 amdplay=$4 check=$5
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/../pictureColours.sh"
@@ -102,6 +105,16 @@ case $run in
       fail "amdplay did not write the host's VGM: $(cat "$work/amdplay.log")"
     echo "its output: $(tr -d '\r' <"$work/out/OUT.TXT" | tr '\n' ' ')"
     checkNotes "$work/host.vgm"
+    ;;
+  cpuException)
+    bash "$here/dosboxRun.sh" "$exe" "$work/out" --to-end --seconds 10 \
+      --cycles "$machineCycles" ||
+      fail "the DOSBox run failed (above): the crash path did not get back to DOS"
+    echo "DOSBox run: $(elapsed) s, back at the prompt after the exception"
+    printf 'CPU exception 0x00\r\n' >"$work/expected.txt"
+    cmp -s "$work/out/OUT.TXT" "$work/expected.txt" ||
+      fail "the crash message differs: $(od -c "$work/out/OUT.TXT" | head -4)"
+    echo "crash message: $(tr -d '\r' <"$work/out/OUT.TXT")"
     ;;
   *) echo "dosRun.sh: no run called $run" >&2; exit 2 ;;
 esac

@@ -7,13 +7,14 @@
 # DOSBox reads only a configuration written here and a home folder of its
 # own, so nothing of the user's DOSBox set-up is read or changed. The
 # program is started from a copy of its file; Esc ends it after S seconds,
-# and DOSBox must then close within a few seconds. Every process started
-# here is ended on any exit.
+# and DOSBox must then close within a few seconds (with --to-end, the
+# program ends by itself within S seconds). Every process started here is
+# ended on any exit.
 set -euo pipefail
 
 usage() {
   cat <<'EOF'
-usage: dosboxRun.sh EXE OUTDIR [--cycles N] [--no-opl] [--seconds S] [--capture]
+usage: dosboxRun.sh EXE OUTDIR [--cycles N] [--no-opl] [--seconds S] [--capture] [--to-end]
 
 Runs the DOS program EXE (an 8.3 name, .EXE or .COM) in DOSBox under a
 private Xvfb, presses Esc after S seconds and waits for DOSBox to close.
@@ -23,13 +24,17 @@ private Xvfb, presses Esc after S seconds and waits for DOSBox to close.
                 11.4 million instructions a second); "max" for as fast as
                 the host
   --no-opl      no OPL2 card in the machine
-  --seconds S   how long the program runs before Esc (default 5)
+  --seconds S   how long the program runs before Esc, or with --to-end
+                the most it may take (default 5)
   --capture     record the OPL2 register writes (DRO) and the sound (WAV)
                 from the program's start; DOSBox begins the DRO at the
                 first key-on
+  --to-end      for a program that ends by itself: no screenshot and no Esc;
+                DOSBox must close within S seconds
   --help        this text
 
-Leaves OUTDIR/OUT.TXT, OUTDIR/shot.png and, with --capture, OUTDIR/capture/.
+Leaves OUTDIR/OUT.TXT, OUTDIR/shot.png (not with --to-end) and, with
+--capture, OUTDIR/capture/.
 Exit status: 0 done, 1 the run failed (message on standard error), 2 bad use.
 EOF
 }
@@ -37,7 +42,7 @@ EOF
 bad_use() { echo "dosboxRun.sh: $*" >&2; echo "try dosboxRun.sh --help" >&2; exit 2; }
 fail() { echo "dosboxRun.sh: $*" >&2; exit 1; }
 
-exe= outdir= cycles=11400 opl=opl2 seconds=5 capture=false
+exe= outdir= cycles=11400 opl=opl2 seconds=5 capture=false toEnd=false
 while [ $# -gt 0 ]; do
   case $1 in
     --help|-h) usage; exit 0 ;;
@@ -45,6 +50,7 @@ while [ $# -gt 0 ]; do
     --seconds) [ $# -ge 2 ] || bad_use "--seconds needs a value"; seconds=$2; shift 2 ;;
     --no-opl) opl=none; shift ;;
     --capture) capture=true; shift ;;
+    --to-end) toEnd=true; shift ;;
     -*) bad_use "unknown option $1" ;;
     *)
       if [ -z "$exe" ]; then exe=$1
@@ -161,16 +167,21 @@ if $capture; then
   wav || fail "DOSBox did not start the sound capture (Ctrl+F6)"
   xdotool key ctrl+alt+F7 space
 fi
-sleep "$seconds"
-kill -0 "$dosbox" 2>/dev/null || fail "DOSBox closed before the screenshot: $(tail -5 "$outdir/dosbox.log")"
-import -window "$window" "$outdir/shot.png" || fail "no screenshot"
-# Esc held for a while: a program that reads the keyboard port once a
-# frame sees the make code before the break code replaces it.
-xdotool keydown Escape
-sleep 0.2
-xdotool keyup Escape
-timeout 10 tail --pid="$dosbox" -f /dev/null ||
-  fail "DOSBox still running 10 s after Esc (the program hung or did not see Esc)"
+if $toEnd; then
+  timeout "$seconds" tail --pid="$dosbox" -f /dev/null ||
+    fail "DOSBox still running after $seconds s (the program did not end)"
+else
+  sleep "$seconds"
+  kill -0 "$dosbox" 2>/dev/null || fail "DOSBox closed before the screenshot: $(tail -5 "$outdir/dosbox.log")"
+  import -window "$window" "$outdir/shot.png" || fail "no screenshot"
+  # Esc held for a while: a program that reads the keyboard port once a
+  # frame sees the make code before the break code replaces it.
+  xdotool keydown Escape
+  sleep 0.2
+  xdotool keyup Escape
+  timeout 10 tail --pid="$dosbox" -f /dev/null ||
+    fail "DOSBox still running 10 s after Esc (the program hung or did not see Esc)"
+fi
 status=0
 wait "$dosbox" || status=$?
 pids=("$xvfb") # DOSBox is reaped; its number may be reused
