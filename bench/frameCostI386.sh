@@ -16,8 +16,8 @@ usage: frameCostI386.sh [--program FILE] [--cycles N]
                   (default 11400)
   --help          this text
 
-Prints each stage's instructions per frame over 700 frames and their time
-at N instructions a millisecond. Needs valgrind. Exit status: 0 done,
+Prints each stage's instructions per frame, on average over the program's
+frames, and their time at N instructions a millisecond. Needs valgrind. Exit status: 0 done,
 1 the run failed, 2 bad use.
 EOF_USAGE
 }
@@ -39,21 +39,26 @@ done
 [ -x "$program" ] || { echo "frameCostI386.sh: no program at $program (build the release preset)" >&2; exit 1; }
 command -v valgrind >/dev/null || { echo "frameCostI386.sh: valgrind is missing" >&2; exit 1; }
 
-frames=700 # frameCostI386.cpp's measuredFrames
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 valgrind --tool=callgrind --callgrind-out-file="$out" "$program" 2>/dev/null \
   || { echo "frameCostI386.sh: the program failed under callgrind" >&2; exit 1; }
-callgrind_annotate --inclusive=yes --threshold=100 "$out" 2>/dev/null |
-  awk -v frames=$frames -v cycles="$cycles" '
-    /[a-z]+Stage\(unsigned char\*\) \[/ {
+# In the caller tree each stage's line follows its caller's, which gives the
+# number of calls: one a frame.
+callgrind_annotate --tree=caller --inclusive=yes --threshold=100 "$out" 2>/dev/null |
+  awk -v cycles="$cycles" '
+    /^ *[0-9,]+ .*\*  .*[a-z]+Stage\(unsigned char\*\) \[/ {
       ir = $1; gsub(",", "", ir)
       name = $0; sub(/Stage\(unsigned char.*$/, "", name); sub(/^.*::/, "", name)
-      perFrame[name] = ir / frames
+      if (match(previous, /\([0-9,]+x\)/)) {
+        calls = substr(previous, RSTART + 1, RLENGTH - 3); gsub(",", "", calls)
+        perFrame[name] = ir / calls; frames = calls
+      }
     }
+    { previous = $0 }
     END {
       split("board logo strip zoom music present", order, " ")
-      printf "%-14s %12s %10s\n", "stage", "instr/frame", "ms at " cycles
+      printf "%-14s %12s %10s   (%d frames)\n", "stage", "instr/frame", "ms at " cycles, frames
       for (i = 1; i in order; ++i) {
         if (!(order[i] in perFrame)) { print "frameCostI386.sh: no " order[i] " stage in the profile" > "/dev/stderr"; exit 1 }
         total += perFrame[order[i]]

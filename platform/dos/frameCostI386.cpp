@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr u16 measuredFrames = 700; // as FRAMECST.EXE
 constexpr u8 noDevice = 0xFF;
 
 alignas(4) u8 frameBuffer[vga::videoMemoryBytes];

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr u16 measuredFrames = 700; // 10 s of the show: a page held, zoomed out and in
 constexpr u16 pitControlPort = 0x43;
 // Channel 0, low byte then high, mode 2: the count falls by one per input
 // clock, from 65536 (55 ms, longer than any stage) and round again.
