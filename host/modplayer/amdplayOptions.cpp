@@ -44,15 +44,14 @@ bool parseSeconds(const std::string& text, double& value) {
 std::optional<AmdplayOptions> parseAmdplayOptions(const std::vector<std::string>& args,
                                                   std::string& error) {
     AmdplayOptions options;
-    bool rateGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             options.help = true;
             return options;
         }
-        const bool takesValue = arg == "--check" || arg == "--vgm" || arg == "--wav" ||
-                                arg == "--rate" || arg == "--seconds" || arg == "--mode";
+        const bool takesValue = arg == "--check" || arg == "--vgm" || WavOptions::isOption(arg) ||
+                                arg == "--seconds" || arg == "--mode";
         if (!takesValue) {
             if (arg.rfind("--", 0) == 0 || !options.module.empty()) {
                 error = arg.rfind("--", 0) == 0 ? "unknown option " + arg : "one module file only";
@@ -75,15 +74,10 @@ std::optional<AmdplayOptions> parseAmdplayOptions(const std::vector<std::string>
             options.module = value;
         } else if (arg == "--vgm") {
             options.vgmFile = value;
-        } else if (arg == "--wav") {
-            options.wavFile = value;
-        } else if (arg == "--rate") {
-            rateGiven = true;
-            const auto rate = parseWavRate(value, error);
-            if (!rate) {
+        } else if (WavOptions::isOption(arg)) {
+            if (!options.wav.take(arg, value, error)) {
                 return std::nullopt;
             }
-            options.wavRateHz = *rate;
         } else if (arg == "--seconds") {
             double s = 0;
             if (!parseSeconds(value, s)) {
@@ -102,8 +96,7 @@ std::optional<AmdplayOptions> parseAmdplayOptions(const std::vector<std::string>
         error = "no module file given";
         return std::nullopt;
     }
-    if (rateGiven && !options.wavFile) {
-        error = "--rate needs --wav OUT to say where the sound goes";
+    if (!options.wav.complete("OUT", error)) {
         return std::nullopt;
     }
     return options;

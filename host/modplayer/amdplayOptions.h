@@ -14,8 +14,7 @@ struct AmdplayOptions {
     bool check = false; // --check FILE: validate and summarise only
     std::string module;
     std::optional<std::string> vgmFile;
-    std::optional<std::string> wavFile;
-    std::uint32_t wavRateHz = defaultWavRateHz;
+    WavOptions wav;
     std::optional<double> seconds; // none: one pass of the song
     RenderMode mode = RenderMode::frames;
 };

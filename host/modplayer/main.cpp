@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
         printSummary(check.summary, passSeconds, passTicks < passTickLimit);
         return 0;
     }
-    if (!options->vgmFile && !options->wavFile) {
+    if (!options->vgmFile && !options->wav.file) {
         return playOnSpeakers(module, *options);
     }
     const double seconds = options->seconds.value_or(passSeconds > 1 ? passSeconds : 1);
@@ -172,22 +172,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "amdplay: %.1f s of %s in %s mode written to %s\n", seconds,
                      options->module.c_str(), mode, options->vgmFile->c_str());
     }
-    if (options->wavFile) {
+    if (options->wav.file) {
         WavWriter wav;
         std::string wavError;
-        if (!wav.open(*options->wavFile, options->wavRateHz, wavError)) {
+        if (!wav.open(*options->wav.file, options->wav.rateHz, wavError)) {
             std::fprintf(stderr, "amdplay: %s\n", wavError.c_str());
             return outputError;
         }
         std::fprintf(stderr, "amdplay: rendering %.1f s of sound...\n", seconds);
-        WavOutput sound(wav, options->wavRateHz);
+        WavOutput sound(wav, options->wav.rateHz);
         renderSong(module, options->mode, seconds, sound);
         if (!wav.close()) {
-            std::fprintf(stderr, "amdplay: cannot write %s\n", options->wavFile->c_str());
+            std::fprintf(stderr, "amdplay: cannot write %s\n", options->wav.file->c_str());
             return outputError;
         }
         std::fprintf(stderr, "amdplay: %.1f s of %s in %s mode at %u Hz written to %s\n", seconds,
-                     options->module.c_str(), mode, options->wavRateHz, options->wavFile->c_str());
+                     options->module.c_str(), mode, options->wav.rateHz, options->wav.file->c_str());
     }
     return 0;
 }

@@ -142,13 +142,13 @@ int main(int argc, char** argv) {
     WavWriter wav;
     std::optional<SoundRenderer> sound;
     std::vector<std::int16_t> samples;
-    if (options->wavFile) {
+    if (options->wav.file) {
         std::string wavError;
-        if (!wav.open(*options->wavFile, options->wavRateHz, wavError)) {
+        if (!wav.open(*options->wav.file, options->wav.rateHz, wavError)) {
             std::fprintf(stderr, "intro-record: %s\n", wavError.c_str());
             return outputError;
         }
-        sound.emplace(options->wavRateHz);
+        sound.emplace(options->wav.rateHz);
     }
 
     resetEmulatedPc();
@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
         sound->finish(samples);
         wav.append(samples);
         if (!wav.close()) {
-            std::fprintf(stderr, "intro-record: cannot write %s\n", options->wavFile->c_str());
+            std::fprintf(stderr, "intro-record: cannot write %s\n", options->wav.file->c_str());
             return outputError;
         }
     }
@@ -226,9 +226,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "intro-record: %u frames presented; PNGs in %s\n", frame,
                      options->pngDir->c_str());
     }
-    if (!options->quiet && options->wavFile) {
-        std::fprintf(stderr, "intro-record: sound at %u Hz in %s\n", options->wavRateHz,
-                     options->wavFile->c_str());
+    if (!options->quiet && options->wav.file) {
+        std::fprintf(stderr, "intro-record: sound at %u Hz in %s\n", options->wav.rateHz,
+                     options->wav.file->c_str());
     }
     return machine.exitCode();
 }

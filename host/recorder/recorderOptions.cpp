@@ -38,7 +38,6 @@ bool parseCount(const std::string& text, std::uint32_t& value) {
 std::optional<RecorderOptions> parseRecorderOptions(const std::vector<std::string>& args,
                                                     std::string& error) {
     RecorderOptions options;
-    bool rateGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
@@ -55,7 +54,7 @@ std::optional<RecorderOptions> parseRecorderOptions(const std::vector<std::strin
         }
         const bool takesValue = arg == "--frames" || arg == "--png" || arg == "--png-frames" ||
                                 arg == "--dump-assets" || arg == "--frame-hashes" ||
-                                arg == "--wav" || arg == "--rate" || arg == "--vgm";
+                                WavOptions::isOption(arg) || arg == "--vgm";
         if (!takesValue) {
             error = "unknown option " + arg;
             return std::nullopt;
@@ -82,15 +81,10 @@ std::optional<RecorderOptions> parseRecorderOptions(const std::vector<std::strin
             }
         } else if (arg == "--frame-hashes") {
             options.frameHashesFile = value;
-        } else if (arg == "--wav") {
-            options.wavFile = value;
-        } else if (arg == "--rate") {
-            rateGiven = true;
-            const auto rate = parseWavRate(value, error);
-            if (!rate) {
+        } else if (WavOptions::isOption(arg)) {
+            if (!options.wav.take(arg, value, error)) {
                 return std::nullopt;
             }
-            options.wavRateHz = *rate;
         } else if (arg == "--vgm") {
             options.vgmFile = value;
         } else {
@@ -101,8 +95,7 @@ std::optional<RecorderOptions> parseRecorderOptions(const std::vector<std::strin
         error = "--png-frames needs --png DIR to say where the frames go";
         return std::nullopt;
     }
-    if (rateGiven && !options.wavFile) {
-        error = "--rate needs --wav FILE to say where the sound goes";
+    if (!options.wav.complete("FILE", error)) {
         return std::nullopt;
     }
     return options;

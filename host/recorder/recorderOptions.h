@@ -18,8 +18,7 @@ struct RecorderOptions {
     std::optional<FrameList> pngFrames; // none: every frame
     std::optional<std::filesystem::path> dumpAssetsDir;
     std::optional<std::filesystem::path> frameHashesFile;
-    std::optional<std::filesystem::path> wavFile;
-    std::uint32_t wavRateHz = defaultWavRateHz; // the chip's own 49716 for "native"
+    WavOptions wav;
     std::optional<std::filesystem::path> vgmFile;
     bool noOpl = false; // the emulated PC without its OPL2 card
     bool quiet = false;

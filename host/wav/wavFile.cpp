@@ -62,6 +62,27 @@ std::optional<std::uint32_t> parseWavRate(const std::string& text, std::string& 
     return rate;
 }
 
+bool WavOptions::take(const std::string& arg, const std::string& value, std::string& error) {
+    if (arg == "--wav") {
+        file = value;
+        return true;
+    }
+    rateGiven = true;
+    const auto rate = parseWavRate(value, error);
+    if (rate) {
+        rateHz = *rate;
+    }
+    return rate.has_value();
+}
+
+bool WavOptions::complete(const char* fileName, std::string& error) const {
+    if (rateGiven && !file) {
+        error = std::string("--rate needs --wav ") + fileName + " to say where the sound goes";
+        return false;
+    }
+    return true;
+}
+
 WavWriter::~WavWriter() {
     if (file_ != nullptr) {
         close();

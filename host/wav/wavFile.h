@@ -19,6 +19,22 @@ inline constexpr std::uint32_t maxWavRateHz = 192000;
 // chip's own rate; for any other text nothing, with the reason in `error`.
 std::optional<std::uint32_t> parseWavRate(const std::string& text, std::string& error);
 
+// The two options of a tool that writes a WAV file: --wav FILE and
+// --rate HZ|native, which means nothing without --wav.
+struct WavOptions {
+    std::optional<std::filesystem::path> file;
+    std::uint32_t rateHz = defaultWavRateHz; // the chip's own 49716 for "native"
+    bool rateGiven = false;
+
+    static bool isOption(const std::string& arg) { return arg == "--wav" || arg == "--rate"; }
+    // Takes the value of --wav or --rate; false, with the reason in `error`,
+    // for a bad rate.
+    bool take(const std::string& arg, const std::string& value, std::string& error);
+    // After the whole command line: false, with the reason in `error`, for a
+    // rate without a file. fileName is the usage's name for the file.
+    bool complete(const char* fileName, std::string& error) const;
+};
+
 class WavWriter {
 public:
     WavWriter() = default;

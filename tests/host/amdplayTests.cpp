@@ -24,9 +24,9 @@ TEST(AmdplayOptions, AcceptsItsFormsAndRefusesTheRest) {
     EXPECT_EQ(play->mode, RenderMode::timer);
     const auto wav = parseAmdplayOptions({"a.amd", "--wav", "o.wav", "--rate", "native"}, error);
     ASSERT_TRUE(wav) << error;
-    EXPECT_EQ(*wav->wavFile, "o.wav");
-    EXPECT_EQ(wav->wavRateHz, 49716u);
-    EXPECT_EQ(parseAmdplayOptions({"a.amd", "--wav", "o.wav"}, error)->wavRateHz, 48000u);
+    EXPECT_EQ(*wav->wav.file, "o.wav");
+    EXPECT_EQ(wav->wav.rateHz, 49716u);
+    EXPECT_EQ(parseAmdplayOptions({"a.amd", "--wav", "o.wav"}, error)->wav.rateHz, 48000u);
     const auto check = parseAmdplayOptions({"--check", "a.amd"}, error);
     ASSERT_TRUE(check);
     EXPECT_TRUE(check->check);

@@ -61,8 +61,8 @@ TEST(RecorderOptions, WavRateDefaultsTo48000AndNativeIsTheChipsOwn) {
         std::string error;
         const auto options = parseRecorderOptions(c.args, error);
         ASSERT_TRUE(options) << error;
-        EXPECT_EQ(options->wavFile, "a.wav");
-        EXPECT_EQ(options->wavRateHz, c.rate);
+        EXPECT_EQ(options->wav.file, "a.wav");
+        EXPECT_EQ(options->wav.rateHz, c.rate);
     }
 }
 
