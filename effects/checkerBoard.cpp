@@ -49,8 +49,7 @@ u16 nextRunCounter(u16 counter, u16 tile) {
     return static_cast<u16>((counter & (runUnit - 1)) + tile);
 }
 
-void fillLine(u8* line, const AxisStart& start, u16 tile, u8 colour) {
-    u16 counter = start.runCounter;
+void fillLine(u8* line, u16 counter, u16 tile, u8 colour) {
     for (u16 x = 0; x < vga::screenWidth;) {
         const u16 left = static_cast<u16>(vga::screenWidth - x);
         const u16 run = runLength(counter) < left ? runLength(counter) : left;
@@ -64,8 +63,8 @@ void fillLine(u8* line, const AxisStart& start, u16 tile, u8 colour) {
 void buildLines(u16 tile) {
     const AxisStart start = axisStart(board.boardPhaseX, lineCentre, tile);
     const bool startsWithB = (start.tileNumber & 1u) != 0;
-    fillLine(lineA, start, tile, startsWithB ? boardColourB : boardColourA);
-    fillLine(lineB, start, tile, startsWithB ? boardColourA : boardColourB);
+    fillLine(lineA, start.runCounter, tile, startsWithB ? boardColourB : boardColourA);
+    fillLine(lineB, start.runCounter, tile, startsWithB ? boardColourA : boardColourB);
 }
 
 // Rows first .. first + count - 1 all become line: the first row is copied

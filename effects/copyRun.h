@@ -8,8 +8,8 @@
 // a short run depend only on its length and the destination's alignment,
 // so each of those 64 cases is straight-line code, reached through one
 // jump table: no loop and no test per store. The 32-bit words of a long
-// run go to memcpy in one call: on a 386 its string move stores a word per
-// step, several times faster than a loop.
+// run go to one memcpy: on a 386 a string move stores a word per step,
+// several times faster than a loop.
 #pragma once
 
 #include <cstring>
