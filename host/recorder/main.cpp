@@ -2,18 +2,18 @@
 // emulated PC with a virtual clock that never waits, and writes what the
 // options ask for: frames as PNGs, the sound as a WAV, the OPL2 register
 // writes as VGM, the stored data.
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "assets/assetIndex.h"
 #include "frame/intro.h"
+#include "host/cli/commandLine.h"
+#include "host/cli/outputFiles.h"
+#include "host/cli/progress.h"
 #include "host/pc/emulatedPc.h"
 #include "host/pc/soundRender.h"
 #include "host/recorder/indexedPng.h"
@@ -23,40 +23,36 @@
 
 namespace {
 
-constexpr int usageError = 2;
+constexpr char program[] = "intro-record";
 constexpr int outputError = 1;
 
 // The VGM samples of one 70 Hz frame.
 constexpr std::uint32_t samplesPerFrame = vgmSampleRate / virtualTime::framesPerSecond;
+// The exit path after the last frame and the resampler's tail, with room
+// to spare: the WAV is sized for the frames and this much more.
+constexpr std::uint32_t wavSlackFrames = virtualTime::framesPerSecond;
 
-bool writeBytes(const std::filesystem::path& path, const std::uint8_t* bytes, std::size_t size) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-    if (!out) {
-        std::fprintf(stderr, "intro-record: cannot write %s\n", path.c_str());
-        return false;
+void report(const std::string& message) { std::fprintf(stderr, "%s: %s\n", program, message.c_str()); }
+
+bool writeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+               PartialOutputs& partial) {
+    OutputFile out;
+    const bool written = out.open(path) && (partial.addFile(path), out.write(bytes)) && out.close();
+    if (!written) {
+        report(out.error());
     }
-    return true;
+    return written;
 }
 
-bool makeDirectory(const std::filesystem::path& dir) {
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error) {
-        std::fprintf(stderr, "intro-record: cannot make %s: %s\n", dir.c_str(),
-                     error.message().c_str());
-        return false;
-    }
-    return true;
-}
-
-bool dumpAssets(const std::filesystem::path& dir) {
-    if (!makeDirectory(dir)) {
+bool dumpAssets(const std::filesystem::path& dir, PartialOutputs& partial) {
+    std::string error;
+    if (!makeFolders(dir, partial, error)) {
+        report(error);
         return false;
     }
     for (std::uint32_t i = 0; i < assets::storedAssetCount; ++i) {
         const assets::StoredAsset& asset = assets::storedAssets[i];
-        if (!writeBytes(dir / asset.fileName, asset.bytes, asset.size)) {
+        if (!writeFile(dir / asset.fileName, {asset.bytes, asset.size}, partial)) {
             return false;
         }
     }
@@ -82,78 +78,96 @@ std::string frameFileName(std::uint32_t frame) {
     return name;
 }
 
-// Progress on standard error: rewritten in place on a terminal, a line now
-// and then otherwise.
-class Progress {
-public:
-    Progress(bool enabled, std::uint32_t total)
-        : enabled_(enabled), onTerminal_(isatty(STDERR_FILENO) != 0), total_(total) {}
-
-    void frameDone(std::uint32_t frame) const {
-        const std::uint32_t every = onTerminal_ ? 25 : 1000;
-        if (!enabled_ || (frame % every != 0 && frame != total_)) {
-            return;
-        }
-        std::fprintf(stderr, onTerminal_ ? "\rintro-record: frame %u of %u" : "intro-record: frame %u of %u\n",
-                     frame, total_);
-        if (onTerminal_ && frame == total_) {
-            std::fputc('\n', stderr);
-        }
-    }
-
-private:
-    bool enabled_;
-    bool onTerminal_;
-    std::uint32_t total_;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
+    holdStandardStreams();
     std::string error;
     const auto options = parseRecorderOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
-        std::fprintf(stderr, "intro-record: %s\n\n%s", error.c_str(), recorderUsage);
-        return usageError;
+        std::fprintf(stderr, "%s\n", usageErrorLine(program, error).c_str());
+        return usageErrorStatus;
     }
-    if (options->help) {
-        std::fputs(recorderUsage, stdout);
-        return 0;
+    if (options->help || options->version) {
+        std::fputs(options->help ? recorderUsage : (versionLine(program) + "\n").c_str(), stdout);
+        return closeStandardOutput(program) ? 0 : outputError;
     }
-    if (options->dumpAssetsDir && !dumpAssets(*options->dumpAssetsDir)) {
-        return outputError;
+
+    // Standard output carries the exit message, unless an output goes there.
+    std::vector<NamedPath> outputs = options->outputs();
+    const bool outputOnStdout = std::any_of(outputs.begin(), outputs.end(), [](const NamedPath& p) {
+        return p.path == standardStreamName;
+    });
+    if (!outputOnStdout) {
+        outputs.push_back(standardOutputPath);
     }
-    if (options->pngDir && !makeDirectory(*options->pngDir)) {
+    if (const auto collision = findPathCollision(outputs, {})) {
+        std::fprintf(stderr, "%s\n", usageErrorLine(program, *collision).c_str());
+        return usageErrorStatus;
+    }
+    if (const auto refusal = checkOutputPaths(outputs)) {
+        report(*refusal);
         return outputError;
     }
 
-    std::FILE* hashes = nullptr;
+    // Whatever the run has written goes again if it fails.
+    PartialOutputs partial;
+    if (options->dumpAssetsDir && !dumpAssets(*options->dumpAssetsDir, partial)) {
+        return outputError;
+    }
+    if (options->pngDir && !makeFolders(*options->pngDir, partial, error)) {
+        report(error);
+        return outputError;
+    }
+    OutputFile hashes;
     if (options->frameHashesFile) {
-        hashes = std::fopen(options->frameHashesFile->c_str(), "w");
-        if (hashes == nullptr) {
-            std::fprintf(stderr, "intro-record: cannot write %s\n",
-                         options->frameHashesFile->c_str());
+        if (!hashes.open(*options->frameHashesFile)) {
+            report(hashes.error());
             return outputError;
         }
+        partial.addFile(*options->frameHashesFile);
     }
-
     // The sound follows the picture frame by frame: each present renders the
     // OPL2 writes stamped since the last one.
     WavWriter wav;
     std::optional<SoundRenderer> sound;
     std::vector<std::int16_t> samples;
     if (options->wav.file) {
-        std::string wavError;
-        if (!wav.open(*options->wav.file, options->wav.rateHz, wavError)) {
-            std::fprintf(stderr, "intro-record: %s\n", wavError.c_str());
+        const std::uint64_t mostSamples = (std::uint64_t{options->frames} + wavSlackFrames) *
+                                          options->wav.rateHz / virtualTime::framesPerSecond;
+        if (!wav.open(*options->wav.file, options->wav.rateHz, mostSamples)) {
+            report(wav.error());
             return outputError;
         }
+        partial.addFile(*options->wav.file);
         sound.emplace(options->wav.rateHz);
+    }
+    OutputFile vgmFile;
+    if (options->vgmFile) {
+        if (!vgmFile.open(*options->vgmFile)) {
+            report(vgmFile.error());
+            return outputError;
+        }
+        partial.addFile(*options->vgmFile);
     }
 
     resetEmulatedPc();
     EmulatedPc& machine = emulatedPc();
     machine.oplPresent = !options->noOpl;
+    if (outputOnStdout) {
+        machine.consoleOut = [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); };
+    } else {
+        machine.consoleOut = [](std::string_view text) { writeStandardOutput(text); };
+    }
+    // The first write that fails stops the run at once; the run then counts
+    // as failed.
+    bool writeFailed = false;
+    auto failed = [&writeFailed](const std::string& message) {
+        if (!writeFailed) {
+            report(message);
+        }
+        writeFailed = true;
+    };
     VgmWriter vgm;
     // Each present takes the OPL2 writes stamped since the last one: into the
     // sound, and into the VGM at the given sample (frame k's, the start-up's
@@ -161,7 +175,9 @@ int main(int argc, char** argv) {
     auto takeOplWrites = [&](std::uint32_t vgmSample) {
         if (sound) {
             sound->render(machine.opl.writes(), machine.now(), samples);
-            wav.append(samples);
+            if (!wav.append(samples)) {
+                failed(wav.error());
+            }
             samples.clear();
         }
         if (options->vgmFile) {
@@ -171,64 +187,79 @@ int main(int argc, char** argv) {
         }
         machine.opl.clearWrites();
     };
-    const Progress progress(!options->quiet, options->frames);
+    Progress progress(program, "frame", options->frames, {25, 1000}, !options->quiet);
     std::uint32_t frame = 0;
-    bool writeFailed = false;
+    std::uint32_t lastPngFrame = 0;
     machine.onPresent = [&] {
         ++frame;
         if (options->pngDir && !writeFailed &&
             (!options->pngFrames || options->pngFrames->contains(frame))) {
             std::string pngError;
-            if (!writeIndexedPng(*options->pngDir / frameFileName(frame),
-                                 machine.vga.videoMemory(), machine.vga.dac(), pngError)) {
-                std::fprintf(stderr, "intro-record: %s\n", pngError.c_str());
-                writeFailed = true;
+            const bool written = writeIndexedPng(*options->pngDir / frameFileName(frame),
+                                                 machine.vga.videoMemory(), machine.vga.dac(), pngError);
+            lastPngFrame = frame;
+            if (!written) {
+                failed(pngError);
             }
         }
-        if (hashes != nullptr) {
-            std::fprintf(hashes, "%06u %016llx\n", frame,
-                         static_cast<unsigned long long>(frameHash(machine.vga)));
+        if (options->frameHashesFile) {
+            char line[32];
+            const int size = std::snprintf(line, sizeof line, "%06u %016llx\n", frame,
+                                           static_cast<unsigned long long>(frameHash(machine.vga)));
+            if (!hashes.write({reinterpret_cast<const std::uint8_t*>(line), static_cast<std::size_t>(size)})) {
+                failed(hashes.error());
+            }
         }
         takeOplWrites(samplesPerFrame * (frame - 1));
         if (frame == options->frames || writeFailed) {
             machine.keyboard.press(keyboard::escMakeCode);
         }
-        progress.frameDone(frame);
+        progress.reached(frame);
     };
+    // The PNGs are one file a frame: a failed run removes the ones it wrote.
+    if (options->pngDir) {
+        partial.addUndo([&] {
+            for (std::uint32_t f = 1; f <= lastPngFrame; ++f) {
+                if (!options->pngFrames || options->pngFrames->contains(f)) {
+                    std::error_code notThere;
+                    std::filesystem::remove(*options->pngDir / frameFileName(f), notThere);
+                }
+            }
+        });
+    }
 
     introMain();
     // The exit path silences the chip after the last present.
     takeOplWrites(samplesPerFrame * frame);
-    if (sound) {
+    if (sound && !writeFailed) {
         sound->finish(samples);
-        wav.append(samples);
-        if (!wav.close()) {
-            std::fprintf(stderr, "intro-record: cannot write %s\n", options->wav.file->c_str());
-            return outputError;
+        if (!wav.append(samples) || !wav.close()) {
+            failed(wav.error());
         }
     }
-    if (options->vgmFile) {
+    if (options->vgmFile && !writeFailed) {
         const std::vector<std::uint8_t> file = vgm.finish(samplesPerFrame * frame);
-        if (!writeBytes(*options->vgmFile, file.data(), file.size())) {
-            return outputError;
+        if (!vgmFile.write(file) || !vgmFile.close()) {
+            failed(vgmFile.error());
         }
     }
-
-    if (hashes != nullptr && std::fclose(hashes) != 0) {
-        std::fprintf(stderr, "intro-record: cannot write %s\n",
-                     options->frameHashesFile->c_str());
-        return outputError;
+    if (options->frameHashesFile && !writeFailed && !hashes.close()) {
+        failed(hashes.error());
     }
     if (writeFailed) {
         return outputError;
     }
+    partial.keep();
     if (!options->quiet && options->pngDir) {
-        std::fprintf(stderr, "intro-record: %u frames presented; PNGs in %s\n", frame,
+        std::fprintf(stderr, "%s: %u frames presented; PNGs in %s\n", program, frame,
                      options->pngDir->c_str());
     }
     if (!options->quiet && options->wav.file) {
-        std::fprintf(stderr, "intro-record: sound at %u Hz in %s\n", options->wav.rateHz,
-                     options->wav.file->c_str());
+        std::fprintf(stderr, "%s: sound at %u Hz%s in %s\n", program, options->wav.rateHz,
+                     wav.isRf64() ? " (RF64, past 4 GiB)" : "", options->wav.file->c_str());
+    }
+    if (!closeStandardOutput(program)) {
+        return outputError;
     }
     return machine.exitCode();
 }

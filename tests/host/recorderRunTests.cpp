@@ -39,7 +39,7 @@ std::string readFile(const fs::path& path) {
 TEST(RecorderRun, WritesTheListedFramesAndPrintsTheExitMessage) {
     const fs::path dir = freshDir("png");
     const Result r = runRecorder("--frames 12 --quiet --png " + dir.string() +
-                                 " --png-frames 1,3-4,12,40");
+                                 " --png-frames 1,3-4,12");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.size(), 100u);
     EXPECT_EQ(r.out.substr(0, 31), "FANATICO presents Glimmerkeep 2");
@@ -134,7 +134,8 @@ TEST(RecorderRun, WithoutTheOplCardTheRunIsSilentAndEndsAsUsual) {
 }
 
 TEST(RecorderRun, BadOptionsExitWithStatusTwo) {
-    for (const char* args : {"--frames 0", "--frames", "--nope", "--png-frames 1"}) {
+    for (const char* args : {"--frames 0", "--frames", "--nope", "--png-frames 1",
+                             "--frames 12 --png d --png-frames 1,40"}) {
         const Result r = runRecorder(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_TRUE(r.out.empty()) << args;
