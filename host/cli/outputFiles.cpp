@@ -63,7 +63,15 @@ std::string cannotWrite(const fs::path& path, int error) {
 
 // The reason a new entry cannot be made in `folder`, or 0.
 int folderRefuses(const fs::path& folder) {
-    return access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+    const char* const name = folder.empty() ? "." : folder.c_str();
+    struct stat st{};
+    if (stat(name, &st) != 0) {
+        return errno;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return ENOTDIR;
+    }
+    return access(name, W_OK | X_OK) == 0 ? 0 : errno;
 }
 
 } // namespace
