@@ -64,6 +64,13 @@ public:
         }
         pending_.push_back({time, reg, value});
     }
+    // At least each second of song is written as it is reached, so a
+    // failed write is found within one.
+    void reached(ClockUnits now) override {
+        if (now - renderedTo_ >= virtualTime::unitsPerSecond && (pending_.empty() || now > pending_.back().time)) {
+            renderUntil(now);
+        }
+    }
     void finish(ClockUnits end) override {
         renderUntil(end);
         sound_.finish(samples_);
@@ -76,6 +83,7 @@ public:
 private:
     static constexpr std::size_t batchWrites = 4096;
     void renderUntil(ClockUnits time) {
+        renderedTo_ = time;
         samples_.clear();
         sound_.render(pending_, time, samples_);
         pending_.clear();
@@ -86,6 +94,7 @@ private:
     SoundRenderer sound_;
     std::vector<StampedOplWrite> pending_;
     std::vector<std::int16_t> samples_;
+    ClockUnits renderedTo_ = 0;
 };
 
 // One rendering into every output asked for, with its progress; the first

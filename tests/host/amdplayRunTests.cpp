@@ -108,8 +108,105 @@ TEST(AmdplayRun, WritesAWavAtTheAskedRateThatSounds) {
     fs::remove(out);
 }
 
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// A folder of this process's own, with a copy of the song in it.
+fs::path scratch(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / ("amdplay-test-" + name + "-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(song, dir / "m.amd");
+    return dir;
+}
+
+TEST(AmdplayRun, AnOutputNeverOverwritesTheModuleOrAnotherOutput) {
+    const fs::path dir = scratch("same");
+    fs::create_symlink(dir / "m.amd", dir / "link.amd");
+    const std::string module = (dir / "m.amd").string();
+    const std::string before = readFile(module);
+    struct Case {
+        std::string args;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"--vgm " + module, "is the same file as the module"},
+        {"--wav " + (dir / "link.amd").string(), "is the same file as the module"},
+        {"--wav " + (dir / "x").string() + " --vgm " + (dir / "x").string(), "are the same file"},
+    };
+    for (const Case& c : cases) {
+        const Result r = runAmdplay(module + " --seconds 5 " + c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    }
+    EXPECT_EQ(readFile(module), before);
+    EXPECT_FALSE(fs::exists(dir / "x"));
+    fs::remove_all(dir);
+}
+
+TEST(AmdplayRun, BothOutputsComeFromOneRenderingCheckedBeforeItStarts) {
+    const fs::path dir = scratch("outputs");
+    const std::string module = (dir / "m.amd").string();
+    const std::string vgm = (dir / "a.vgm").string();
+    const std::string missing = (dir / "no" / "a.wav").string();
+    const Result refused = runAmdplay(module + " --seconds 2 --vgm " + vgm + " --wav " + missing);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "amdplay: cannot write " + missing + ": No such file or directory\n");
+    EXPECT_FALSE(fs::exists(vgm));
+    const std::string wav = (dir / "a.wav").string();
+    const Result both = runAmdplay(module + " --seconds=2 --vgm=" + vgm + " --wav=" + wav);
+    EXPECT_EQ(both.status, 0) << both.out;
+    EXPECT_EQ(readFile(vgm).substr(0, 4), "Vgm ");
+    EXPECT_EQ(readFile(wav).substr(0, 4), "RIFF");
+    EXPECT_NE(both.out.find("second 2 of 2"), std::string::npos) << both.out;
+    const Result quiet = runAmdplay(module + " -q --seconds 2 --vgm " + vgm);
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, "");
+    fs::remove_all(dir);
+}
+
+// A file size limit stands in for a full disk.
+TEST(AmdplayRun, AFailedRenderingSaysWhyAndLeavesNothing) {
+    const fs::path dir = scratch("full");
+    const std::string args = (dir / "m.amd").string() + " --seconds 600 --vgm " + (dir / "a.vgm").string() +
+                             " --wav " + (dir / "a.wav").string();
+    const Result r = runProgram("bash -c \"trap '' XFSZ; ulimit -f 100; exec " + std::string(AMDPLAY) + " " +
+                                args + "\" 2>&1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("amdplay: cannot write " + (dir / "a.wav").string() + ": File too large\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_FALSE(fs::exists(dir / "a.wav"));
+    EXPECT_FALSE(fs::exists(dir / "a.vgm"));
+    fs::remove_all(dir);
+}
+
+TEST(AmdplayRun, AFileItCannotReadIsAReadErrorNotAnInvalidModule) {
+    const fs::path dir = scratch("read");
+    const Result folder = runAmdplay("--check " + dir.string());
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.out, "amdplay: cannot read " + dir.string() + ": Is a directory\n");
+    const Result missing = runAmdplay("--check " + (dir / "none.amd").string());
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.out.find("No such file or directory"), std::string::npos) << missing.out;
+    // Too long: the reading stops one byte past the format's bound.
+    std::string long_ = readFile(dir / "m.amd");
+    long_.resize(200000);
+    std::ofstream(dir / "long.amd", std::ios::binary) << long_;
+    const Result tooLong = runAmdplay("--check " + (dir / "long.amd").string());
+    EXPECT_EQ(tooLong.status, 2);
+    EXPECT_NE(tooLong.out.find("offset 0x10000: the module is longer than 65,536 bytes"), std::string::npos)
+        << tooLong.out;
+    fs::remove_all(dir);
+}
+
 TEST(AmdplayRun, BadUseExitsWithStatusTwoAndHelpWithZero) {
-    for (const char* args : {"", "--check", "--bogus x"}) {
+    for (const char* args : {"", "--check", "--bogus x", "-V"}) {
         EXPECT_EQ(runAmdplay(args).status, 2) << args;
     }
     const Result help = runAmdplay("--help");

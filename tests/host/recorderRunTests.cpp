@@ -2,6 +2,7 @@
 // standard output, its errors, and the golden per-frame hashes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -176,6 +177,83 @@ TEST(RecorderRun, WritesTheSoundAsTheSameWavOnEveryRun) {
     }
     EXPECT_EQ(runRecorder("--frames 1 --quiet --wav " + (dir / "no" / "such" / "dir.wav").string()).status, 1);
     fs::remove_all(dir);
+}
+
+Result recorderErrors(const std::string& args) {
+    return runProgram(std::string(INTRO_RECORD) + " " + args + " 2>&1 >/dev/null");
+}
+
+TEST(RecorderRun, OutputsThatAreOneFileAreRefusedBeforeAnythingIsWritten) {
+    const fs::path dir = freshDir("same");
+    fs::create_directories(dir);
+    const std::string x = (dir / "x").string();
+    struct Case {
+        std::string args;
+        std::string said;
+        std::string standardOutput = "/dev/null";
+    };
+    const Case cases[] = {
+        {"--wav " + x + " --vgm " + x + " --frame-hashes " + x, "are the same file"},
+        {"--wav " + x + " --vgm " + (dir / "." / "x").string(), "are the same file"},
+        {"--wav - --vgm -", "--wav and --vgm would both write to standard output"},
+        {"--frame-hashes " + x, "--frame-hashes " + x + " and standard output are the same file", x},
+    };
+    for (const Case& c : cases) {
+        const Result r = runProgram(std::string(INTRO_RECORD) + " --frames 5 --quiet " + c.args +
+                                    " 2>&1 >" + c.standardOutput);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+        EXPECT_FALSE(fs::exists(x) && fs::file_size(x) > 0) << c.args;
+        fs::remove(x);
+    }
+    fs::remove_all(dir);
+}
+
+TEST(RecorderRun, AnOutputThatCannotBeMadeStopsTheRunBeforeItStarts) {
+    const fs::path dir = freshDir("missing");
+    fs::create_directories(dir);
+    const Result r = recorderErrors("--frames 70 --quiet --wav " + (dir / "a.wav").string() +
+                                    " --png " + (dir / "frames").string() + " --vgm " +
+                                    (dir / "no" / "such" / "b.vgm").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "intro-record: cannot write " + (dir / "no" / "such" / "b.vgm").string() +
+                         ": No such file or directory\n");
+    EXPECT_TRUE(fs::is_empty(dir)); // neither the WAV nor the PNG folder was begun
+    fs::remove_all(dir);
+}
+
+// A file size limit stands in for a full disk: the first write past it
+// fails with the system's reason, the run stops there and removes all it
+// wrote (the folder it made for the PNGs too).
+TEST(RecorderRun, AFailedRunStopsAtOnceAndLeavesNothing) {
+    const fs::path dir = freshDir("full");
+    fs::create_directories(dir);
+    const std::string args = " --frames 100000 --wav " + (dir / "a.wav").string() + " --png " +
+                             (dir / "frames").string() + " --png-frames 1-20 --frame-hashes " +
+                             (dir / "h.txt").string() + " --vgm " + (dir / "a.vgm").string();
+    const Result r = runProgram("bash -c \"trap '' XFSZ; ulimit -f 200; exec " + std::string(INTRO_RECORD) +
+                                args + "\" 2>&1 >/dev/null");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("intro-record: cannot write " + (dir / "a.wav").string() + ": File too large\n"),
+              std::string::npos)
+        << r.out;
+    // Stopped at once: the progress line of frame 1000 is never reached.
+    EXPECT_EQ(r.out.find("frame 1000 of"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::is_empty(dir)) << fs::directory_iterator(dir)->path();
+    fs::remove_all(dir);
+}
+
+TEST(RecorderRun, AWavOnStandardOutputMovesTheExitMessageToStandardError) {
+    const Result wav = runProgram(std::string(INTRO_RECORD) + " --frames 70 --quiet --wav - 2>/dev/null");
+    EXPECT_EQ(wav.status, 0);
+    ASSERT_GT(wav.out.size(), 44u);
+    EXPECT_EQ(wav.out.substr(0, 4), "RIFF");
+    // A pipe cannot be rewound: the sizes say "to the end", as streamed WAV does.
+    EXPECT_EQ(u32le(wav.out, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(u32le(wav.out, 40), 0xFFFFFFFFu);
+    const Result message = recorderErrors("--frames 70 --quiet --wav -");
+    EXPECT_EQ(message.out.substr(0, 31), "FANATICO presents Glimmerkeep 2");
 }
 
 // The per-frame hashes of the picture and palette, checked in. Release and
