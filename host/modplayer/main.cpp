@@ -16,6 +16,7 @@
 #include "host/cli/commandLine.h"
 #include "host/cli/outputFiles.h"
 #include "host/cli/progress.h"
+#include "host/cli/stopSignals.h"
 #include "host/modplayer/amdCheck.h"
 #include "host/modplayer/amdplayOptions.h"
 #include "host/modplayer/songRender.h"
@@ -115,10 +116,13 @@ public:
         progress_.reached(now / virtualTime::unitsPerSecond);
     }
     bool stopped() const override {
-        return std::any_of(outputs_.begin(), outputs_.end(), [](const auto& o) { return o->stopped(); });
+        return stopSignal() != 0 ||
+               std::any_of(outputs_.begin(), outputs_.end(), [](const auto& o) { return o->stopped(); });
     }
     void finish(ClockUnits end) override {
-        progress_.reached(end / virtualTime::unitsPerSecond);
+        if (!stopped()) {
+            progress_.reached(end / virtualTime::unitsPerSecond);
+        }
         for (const auto& o : outputs_) {
             if (!stopped()) {
                 o->finish(end);
@@ -236,7 +240,12 @@ int renderToFiles(const std::vector<std::uint8_t>& module, const AmdplayOptions&
     const auto wholeSeconds = static_cast<std::uint64_t>(std::ceil(seconds));
     RenderOutputs all(std::move(renderOutputs),
                       Progress(program, "second", wholeSeconds, {1, 600}, !options.quiet));
+    catchStopSignals();
     renderSong(module, options.mode, seconds, all);
+    if (stopSignal() != 0) {
+        partial.removeAll();
+        endByStopSignal();
+    }
     for (const std::string& failure : {vgmFile.error(), wav.error()}) {
         if (!failure.empty()) {
             report(failure);

@@ -14,6 +14,7 @@
 #include "host/cli/commandLine.h"
 #include "host/cli/outputFiles.h"
 #include "host/cli/progress.h"
+#include "host/cli/stopSignals.h"
 #include "host/pc/emulatedPc.h"
 #include "host/pc/soundRender.h"
 #include "host/recorder/indexedPng.h"
@@ -211,7 +212,7 @@ int main(int argc, char** argv) {
             }
         }
         takeOplWrites(samplesPerFrame * (frame - 1));
-        if (frame == options->frames || writeFailed) {
+        if (frame == options->frames || writeFailed || stopSignal() != 0) {
             machine.keyboard.press(keyboard::escMakeCode);
         }
         progress.reached(frame);
@@ -228,7 +229,12 @@ int main(int argc, char** argv) {
         });
     }
 
+    catchStopSignals();
     introMain();
+    if (stopSignal() != 0) {
+        partial.removeAll();
+        endByStopSignal();
+    }
     // The exit path silences the chip after the last present.
     takeOplWrites(samplesPerFrame * frame);
     if (sound && !writeFailed) {

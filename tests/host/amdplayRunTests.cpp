@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -181,6 +182,19 @@ TEST(AmdplayRun, AFailedRenderingSaysWhyAndLeavesNothing) {
     EXPECT_NE(r.out.find("amdplay: cannot write " + (dir / "a.wav").string() + ": File too large\n"),
               std::string::npos)
         << r.out;
+    EXPECT_FALSE(fs::exists(dir / "a.wav"));
+    EXPECT_FALSE(fs::exists(dir / "a.vgm"));
+    fs::remove_all(dir);
+}
+
+// Ctrl+C stops a long rendering: what it wrote goes, and the program ends
+// by the signal (timeout gives 128 + SIGINT for that).
+TEST(AmdplayRun, AnInterruptedRenderingLeavesNothing) {
+    const fs::path dir = scratch("interrupted");
+    const Result r = runAmdplay((dir / "m.amd").string() + " -q --seconds 80000 --wav " + (dir / "a.wav").string() +
+                                    " --vgm " + (dir / "a.vgm").string(),
+                                "timeout --preserve-status -s INT 0.5 ");
+    EXPECT_EQ(r.status, 128 + SIGINT) << r.out;
     EXPECT_FALSE(fs::exists(dir / "a.wav"));
     EXPECT_FALSE(fs::exists(dir / "a.vgm"));
     fs::remove_all(dir);

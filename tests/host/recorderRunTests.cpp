@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -241,6 +242,17 @@ TEST(RecorderRun, AFailedRunStopsAtOnceAndLeavesNothing) {
     // Stopped at once: the progress line of frame 1000 is never reached.
     EXPECT_EQ(r.out.find("frame 1000 of"), std::string::npos) << r.out;
     EXPECT_TRUE(fs::is_empty(dir)) << fs::directory_iterator(dir)->path();
+    fs::remove_all(dir);
+}
+
+TEST(RecorderRun, AnInterruptedRunLeavesNothing) {
+    const fs::path dir = freshDir("interrupted");
+    fs::create_directories(dir);
+    const Result r = runProgram("timeout --preserve-status -s TERM 0.5 " + std::string(INTRO_RECORD) +
+                                " --frames 1000000 --quiet --wav " + (dir / "a.wav").string() + " --png " +
+                                (dir / "frames").string() + " 2>&1 >/dev/null");
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.out;
+    EXPECT_TRUE(fs::is_empty(dir));
     fs::remove_all(dir);
 }
 
