@@ -262,7 +262,8 @@ int renderToFiles(const std::vector<std::uint8_t>& module, const AmdplayOptions&
                        (wav.isRf64() ? " (RF64, past 4 GiB)" : "");
             }
             std::fprintf(stderr, "%s: %.1f s of %s in %s mode%s written to %s\n", program, seconds,
-                         options.module.c_str(), mode, form.c_str(), output.path.c_str());
+                         options.module.c_str(), mode, form.c_str(),
+                         output.path == standardStreamName ? "standard output" : output.path.c_str());
         }
     }
     return closeStandardOutput(program) ? 0 : outputError;

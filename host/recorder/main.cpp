@@ -38,11 +38,14 @@ void report(const std::string& message) { std::fprintf(stderr, "%s: %s\n", progr
 bool writeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                PartialOutputs& partial) {
     OutputFile out;
-    const bool written = out.open(path) && (partial.addFile(path), out.write(bytes)) && out.close();
-    if (!written) {
-        report(out.error());
+    if (out.open(path)) {
+        partial.addFile(path);
+        if (out.write(bytes) && out.close()) {
+            return true;
+        }
     }
-    return written;
+    report(out.error());
+    return false;
 }
 
 bool dumpAssets(const std::filesystem::path& dir, PartialOutputs& partial) {
