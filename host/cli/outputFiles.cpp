@@ -1,5 +1,7 @@
 #include "host/cli/outputFiles.h"
 
+#include "host/cli/commandLine.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,6 +139,19 @@ std::optional<std::string> checkOutputPaths(std::span<const NamedPath> outputs) 
         if (const int refusal = folderRefuses(existing)) {
             return cannotWrite(output.path, refusal);
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> refuseOutputs(const char* program, std::span<const NamedPath> outputs,
+                                 std::span<const NamedPath> inputs) {
+    if (const auto collision = findPathCollision(outputs, inputs)) {
+        std::fprintf(stderr, "%s\n", usageErrorLine(program, *collision).c_str());
+        return usageErrorStatus;
+    }
+    if (const auto refusal = checkOutputPaths(outputs)) {
+        std::fprintf(stderr, "%s: %s\n", program, refusal->c_str());
+        return fileErrorStatus;
     }
     return std::nullopt;
 }

@@ -16,6 +16,8 @@
 #include <vector>
 
 inline constexpr char standardStreamName[] = "-";
+// The exit status of a run that could not write or read what it should.
+inline constexpr int fileErrorStatus = 1;
 
 // A path given on the command line, with the option that gave it.
 struct NamedPath {
@@ -40,6 +42,12 @@ std::optional<std::string> findPathCollision(std::span<const NamedPath> outputs,
 // exists and takes new files, and a file output is not a folder. The first
 // that cannot, as "cannot write PATH: REASON".
 std::optional<std::string> checkOutputPaths(std::span<const NamedPath> outputs);
+
+// Both checks above, before a run: the exit status to end with (2 for a
+// collision, a usage error; 1 for an output that cannot be made), with
+// the line said on standard error; nothing when the run may start.
+std::optional<int> refuseOutputs(const char* program, std::span<const NamedPath> outputs,
+                                 std::span<const NamedPath> inputs);
 
 // A file written front to back, or standard output for "-". Every failure
 // is kept as "cannot write PATH: REASON" and ends the writing.

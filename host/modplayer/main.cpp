@@ -29,7 +29,6 @@ namespace {
 
 constexpr char program[] = "amdplay";
 constexpr int invalidModule = 2;
-constexpr int outputError = 1;
 // One pass is counted up to an hour of ticks; a song that loops sooner is timed.
 constexpr std::uint64_t passTickLimit = 168000;
 // "Until Ctrl+C": the song repeats for as long as this, a year.
@@ -166,7 +165,7 @@ int playOnSpeakers(const std::vector<std::uint8_t>& module, const AmdplayOptions
     const auto audio = subsystem ? AudioOutput::open(error) : nullptr;
     if (!audio) {
         std::fprintf(stderr, "%s: no audio device to play on: %s\n", program, error.c_str());
-        return outputError;
+        return fileErrorStatus;
     }
     struct sigaction action{};
     action.sa_handler = onInterrupt;
@@ -206,13 +205,8 @@ int renderToFiles(const std::vector<std::uint8_t>& module, const AmdplayOptions&
                   double seconds) {
     const std::vector<NamedPath> outputs = options.outputs();
     const NamedPath input{"the module", options.module};
-    if (const auto collision = findPathCollision(outputs, {&input, 1})) {
-        std::fprintf(stderr, "%s\n", usageErrorLine(program, *collision).c_str());
-        return usageErrorStatus;
-    }
-    if (const auto refusal = checkOutputPaths(outputs)) {
-        report(*refusal);
-        return outputError;
+    if (const auto refused = refuseOutputs(program, outputs, {&input, 1})) {
+        return *refused;
     }
     PartialOutputs partial;
     std::vector<std::unique_ptr<RenderOutput>> renderOutputs;
@@ -220,7 +214,7 @@ int renderToFiles(const std::vector<std::uint8_t>& module, const AmdplayOptions&
     if (options.vgmFile) {
         if (!vgmFile.open(*options.vgmFile)) {
             report(vgmFile.error());
-            return outputError;
+            return fileErrorStatus;
         }
         partial.addFile(*options.vgmFile);
         renderOutputs.push_back(std::make_unique<VgmOutput>(vgmFile));
@@ -232,7 +226,7 @@ int renderToFiles(const std::vector<std::uint8_t>& module, const AmdplayOptions&
             static_cast<std::uint64_t>(std::ceil(seconds + 1) * options.wav.rateHz);
         if (!wav.open(*options.wav.file, options.wav.rateHz, mostSamples)) {
             report(wav.error());
-            return outputError;
+            return fileErrorStatus;
         }
         partial.addFile(*options.wav.file);
         renderOutputs.push_back(std::make_unique<WavOutput>(wav, options.wav.rateHz));
@@ -249,7 +243,7 @@ int renderToFiles(const std::vector<std::uint8_t>& module, const AmdplayOptions&
     for (const std::string& failure : {vgmFile.error(), wav.error()}) {
         if (!failure.empty()) {
             report(failure);
-            return outputError;
+            return fileErrorStatus;
         }
     }
     partial.keep();
@@ -266,7 +260,7 @@ int renderToFiles(const std::vector<std::uint8_t>& module, const AmdplayOptions&
                          output.path == standardStreamName ? "standard output" : output.path.c_str());
         }
     }
-    return closeStandardOutput(program) ? 0 : outputError;
+    return closeStandardOutput(program) ? 0 : fileErrorStatus;
 }
 
 } // namespace
@@ -281,12 +275,12 @@ int main(int argc, char** argv) {
     }
     if (options->help || options->version) {
         std::fputs(options->help ? amdplayUsage : (versionLine(program) + "\n").c_str(), stdout);
-        return closeStandardOutput(program) ? 0 : outputError;
+        return closeStandardOutput(program) ? 0 : fileErrorStatus;
     }
     std::vector<std::uint8_t> module;
     if (!readModule(options->module, module, error)) {
         report(error);
-        return outputError;
+        return fileErrorStatus;
     }
     const AmdCheck check = checkAmdModule(module.data(), module.size());
     if (check.problem) {
@@ -298,7 +292,7 @@ int main(int argc, char** argv) {
     const double passSeconds = static_cast<double>(passTicks) / framesModeTicksPerSecond;
     if (options->check) {
         printSummary(check.summary, passSeconds, passTicks < passTickLimit);
-        return closeStandardOutput(program) ? 0 : outputError;
+        return closeStandardOutput(program) ? 0 : fileErrorStatus;
     }
     if (!options->vgmFile && !options->wav.file) {
         return playOnSpeakers(module, *options);

@@ -25,7 +25,6 @@
 namespace {
 
 constexpr char program[] = "intro-record";
-constexpr int outputError = 1;
 
 // The VGM samples of one 70 Hz frame.
 constexpr std::uint32_t samplesPerFrame = vgmSampleRate / virtualTime::framesPerSecond;
@@ -63,6 +62,50 @@ bool dumpAssets(const std::filesystem::path& dir, PartialOutputs& partial) {
     return true;
 }
 
+// The files the run writes as it goes.
+struct RunFiles {
+    OutputFile hashes;
+    WavWriter wav;
+    OutputFile vgm;
+};
+
+// Makes the folders and opens the files the options name, each into
+// `partial`, before the run starts; false, reported, at the first that
+// cannot be.
+bool openRunFiles(const RecorderOptions& options, RunFiles& files, PartialOutputs& partial) {
+    std::string error;
+    if (options.dumpAssetsDir && !dumpAssets(*options.dumpAssetsDir, partial)) {
+        return false;
+    }
+    if (options.pngDir && !makeFolders(*options.pngDir, partial, error)) {
+        report(error);
+        return false;
+    }
+    auto open = [&partial](OutputFile& file, const std::optional<std::filesystem::path>& path) {
+        if (path && !file.open(*path)) {
+            report(file.error());
+            return false;
+        }
+        if (path) {
+            partial.addFile(*path);
+        }
+        return true;
+    };
+    if (!open(files.hashes, options.frameHashesFile) || !open(files.vgm, options.vgmFile)) {
+        return false;
+    }
+    if (options.wav.file) {
+        const std::uint64_t mostSamples = (std::uint64_t{options.frames} + wavSlackFrames) *
+                                          options.wav.rateHz / virtualTime::framesPerSecond;
+        if (!files.wav.open(*options.wav.file, options.wav.rateHz, mostSamples)) {
+            report(files.wav.error());
+            return false;
+        }
+        partial.addFile(*options.wav.file);
+    }
+    return true;
+}
+
 // FNV-1a over video memory, then the DAC: the picture as a viewer sees it.
 std::uint64_t frameHash(const Vga& vga) {
     std::uint64_t hash = 0xCBF29CE484222325;
@@ -94,7 +137,7 @@ int main(int argc, char** argv) {
     }
     if (options->help || options->version) {
         std::fputs(options->help ? recorderUsage : (versionLine(program) + "\n").c_str(), stdout);
-        return closeStandardOutput(program) ? 0 : outputError;
+        return closeStandardOutput(program) ? 0 : fileErrorStatus;
     }
 
     // Standard output carries the exit message, unless an output goes there.
@@ -105,54 +148,23 @@ int main(int argc, char** argv) {
     if (!outputOnStdout) {
         outputs.push_back(standardOutputPath);
     }
-    if (const auto collision = findPathCollision(outputs, {})) {
-        std::fprintf(stderr, "%s\n", usageErrorLine(program, *collision).c_str());
-        return usageErrorStatus;
-    }
-    if (const auto refusal = checkOutputPaths(outputs)) {
-        report(*refusal);
-        return outputError;
+    if (const auto refused = refuseOutputs(program, outputs, {})) {
+        return *refused;
     }
 
     // Whatever the run has written goes again if it fails.
     PartialOutputs partial;
-    if (options->dumpAssetsDir && !dumpAssets(*options->dumpAssetsDir, partial)) {
-        return outputError;
+    RunFiles files;
+    if (!openRunFiles(*options, files, partial)) {
+        return fileErrorStatus;
     }
-    if (options->pngDir && !makeFolders(*options->pngDir, partial, error)) {
-        report(error);
-        return outputError;
-    }
-    OutputFile hashes;
-    if (options->frameHashesFile) {
-        if (!hashes.open(*options->frameHashesFile)) {
-            report(hashes.error());
-            return outputError;
-        }
-        partial.addFile(*options->frameHashesFile);
-    }
+    WavWriter& wav = files.wav;
     // The sound follows the picture frame by frame: each present renders the
     // OPL2 writes stamped since the last one.
-    WavWriter wav;
     std::optional<SoundRenderer> sound;
     std::vector<std::int16_t> samples;
     if (options->wav.file) {
-        const std::uint64_t mostSamples = (std::uint64_t{options->frames} + wavSlackFrames) *
-                                          options->wav.rateHz / virtualTime::framesPerSecond;
-        if (!wav.open(*options->wav.file, options->wav.rateHz, mostSamples)) {
-            report(wav.error());
-            return outputError;
-        }
-        partial.addFile(*options->wav.file);
         sound.emplace(options->wav.rateHz);
-    }
-    OutputFile vgmFile;
-    if (options->vgmFile) {
-        if (!vgmFile.open(*options->vgmFile)) {
-            report(vgmFile.error());
-            return outputError;
-        }
-        partial.addFile(*options->vgmFile);
     }
 
     resetEmulatedPc();
@@ -210,8 +222,8 @@ int main(int argc, char** argv) {
             char line[32];
             const int size = std::snprintf(line, sizeof line, "%06u %016llx\n", frame,
                                            static_cast<unsigned long long>(frameHash(machine.vga)));
-            if (!hashes.write({reinterpret_cast<const std::uint8_t*>(line), static_cast<std::size_t>(size)})) {
-                failed(hashes.error());
+            if (!files.hashes.write({reinterpret_cast<const std::uint8_t*>(line), static_cast<std::size_t>(size)})) {
+                failed(files.hashes.error());
             }
         }
         takeOplWrites(samplesPerFrame * (frame - 1));
@@ -248,15 +260,15 @@ int main(int argc, char** argv) {
     }
     if (options->vgmFile && !writeFailed) {
         const std::vector<std::uint8_t> file = vgm.finish(samplesPerFrame * frame);
-        if (!vgmFile.write(file) || !vgmFile.close()) {
-            failed(vgmFile.error());
+        if (!files.vgm.write(file) || !files.vgm.close()) {
+            failed(files.vgm.error());
         }
     }
-    if (options->frameHashesFile && !writeFailed && !hashes.close()) {
-        failed(hashes.error());
+    if (options->frameHashesFile && !writeFailed && !files.hashes.close()) {
+        failed(files.hashes.error());
     }
     if (writeFailed) {
-        return outputError;
+        return fileErrorStatus;
     }
     partial.keep();
     if (!options->quiet && options->pngDir) {
@@ -268,7 +280,7 @@ int main(int argc, char** argv) {
                      wav.isRf64() ? " (RF64, past 4 GiB)" : "", options->wav.file->c_str());
     }
     if (!closeStandardOutput(program)) {
-        return outputError;
+        return fileErrorStatus;
     }
     return machine.exitCode();
 }

@@ -33,7 +33,6 @@ constexpr char usage[] =
     "  -h, --help   this text\n"
     "  --version    the program's name and version\n";
 constexpr char program[] = "intro";
-constexpr int writeError = 1;
 // Set to any value, a line of pacing figures goes to standard error at exit.
 constexpr char pacingStatsVariable[] = "INTRO_PACING_STATS";
 
@@ -79,7 +78,7 @@ int main(int argc, char** argv) {
     if (!arguments->empty()) {
         const bool help = (*arguments)[0].option == helpOption.name;
         std::fputs(help ? usage : (versionLine(program) + "\n").c_str(), stdout);
-        return closeStandardOutput(program) ? 0 : writeError;
+        return closeStandardOutput(program) ? 0 : fileErrorStatus;
     }
     catchQuitSignals();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -161,7 +160,7 @@ int main(int argc, char** argv) {
     }
     // A lost exit message is a failed run, whatever the show's own status.
     if (!closeStandardOutput(program)) {
-        return writeError;
+        return fileErrorStatus;
     }
     return runner.exitCode();
 }
