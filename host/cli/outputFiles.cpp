@@ -204,7 +204,8 @@ bool OutputFile::rewrite(std::uint64_t offset, std::span<const std::uint8_t> byt
         return false;
     }
     const long at = *startOffset_ + static_cast<long>(offset);
-    if (std::fseek(file_, at, SEEK_SET) != 0 || !write(bytes) || std::fseek(file_, 0, SEEK_END) != 0) {
+    if (std::fseek(file_, at, SEEK_SET) != 0 || !write(bytes) ||
+        std::fseek(file_, 0, SEEK_END) != 0) {
         return fail();
     }
     return true;
@@ -288,7 +289,8 @@ void holdStandardStreams() {
 
 bool writeStandardOutput(std::string_view text) {
     errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    if (!written || std::fflush(stdout) != 0) {
         if (standardOutputFailure == 0) {
             standardOutputFailure = errno != 0 ? errno : EIO;
         }

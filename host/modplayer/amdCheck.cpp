@@ -80,13 +80,16 @@ private:
         }
         // The file is recognised by these before any limit is read.
         if (!std::equal(std::begin(signature), std::end(signature), bytes_ + signatureOffset)) {
-            return fail(signatureOffset, "the signature (9 bytes at 0x426) is not a packed module's");
+            return fail(signatureOffset,
+                        "the signature (9 bytes at 0x426) is not a packed module's");
         }
         if (bytes_[versionOffset] != version) {
             const int v = bytes_[versionOffset];
-            return fail(versionOffset, "the version byte (at 0x42F) is " + hex(v) + ", not " + hex(version) +
-                                           (v == unpackedVersion ? ": the unpacked form, which this player cannot read"
-                                                                 : ", the packed form"));
+            const char* const form = v == unpackedVersion
+                                         ? ": the unpacked form, which this player cannot read"
+                                         : ", the packed form";
+            return fail(versionOffset, "the version byte (at 0x42F) is " + hex(v) + ", not " +
+                                           hex(version) + form);
         }
         summary_.title = text(bytes_, titleOffset, textBytes);
         summary_.author = text(bytes_, authorOffset, textBytes);

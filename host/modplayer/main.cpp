@@ -67,7 +67,8 @@ public:
     // At least each second of song is written as it is reached, so a
     // failed write is found within one.
     void reached(ClockUnits now) override {
-        if (now - renderedTo_ >= virtualTime::unitsPerSecond && (pending_.empty() || now > pending_.back().time)) {
+        const bool writesBefore = pending_.empty() || now > pending_.back().time;
+        if (now - renderedTo_ >= virtualTime::unitsPerSecond && writesBefore) {
             renderUntil(now);
         }
     }
@@ -115,8 +116,8 @@ public:
         progress_.reached(now / virtualTime::unitsPerSecond);
     }
     bool stopped() const override {
-        return stopSignal() != 0 ||
-               std::any_of(outputs_.begin(), outputs_.end(), [](const auto& o) { return o->stopped(); });
+        return stopSignal() != 0 || std::any_of(outputs_.begin(), outputs_.end(),
+                                                [](const auto& o) { return o->stopped(); });
     }
     void finish(ClockUnits end) override {
         if (!stopped()) {
@@ -197,7 +198,9 @@ bool readModule(const std::filesystem::path& path, std::vector<std::uint8_t>& mo
     return true;
 }
 
-void report(const std::string& message) { std::fprintf(stderr, "%s: %s\n", program, message.c_str()); }
+void report(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", program, message.c_str());
+}
 
 // Into the files asked for: every one checked and opened before the
 // rendering starts, and all removed again if any write fails.
@@ -257,7 +260,8 @@ int renderToFiles(const std::vector<std::uint8_t>& module, const AmdplayOptions&
             }
             std::fprintf(stderr, "%s: %.1f s of %s in %s mode%s written to %s\n", program, seconds,
                          options.module.c_str(), mode, form.c_str(),
-                         output.path == standardStreamName ? "standard output" : output.path.c_str());
+                         output.path == standardStreamName ? "standard output"
+                                                           : output.path.c_str());
         }
     }
     return closeStandardOutput(program) ? 0 : fileErrorStatus;
@@ -297,5 +301,6 @@ int main(int argc, char** argv) {
     if (!options->vgmFile && !options->wav.file) {
         return playOnSpeakers(module, *options);
     }
-    return renderToFiles(module, *options, options->seconds.value_or(passSeconds > 1 ? passSeconds : 1));
+    const double onePass = passSeconds > 1 ? passSeconds : 1;
+    return renderToFiles(module, *options, options->seconds.value_or(onePass));
 }

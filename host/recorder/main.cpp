@@ -32,7 +32,9 @@ constexpr std::uint32_t samplesPerFrame = vgmSampleRate / virtualTime::framesPer
 // to spare: the WAV is sized for the frames and this much more.
 constexpr std::uint32_t wavSlackFrames = virtualTime::framesPerSecond;
 
-void report(const std::string& message) { std::fprintf(stderr, "%s: %s\n", program, message.c_str()); }
+void report(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", program, message.c_str());
+}
 
 bool writeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                PartialOutputs& partial) {
@@ -171,7 +173,9 @@ int main(int argc, char** argv) {
     EmulatedPc& machine = emulatedPc();
     machine.oplPresent = !options->noOpl;
     if (outputOnStdout) {
-        machine.consoleOut = [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); };
+        machine.consoleOut = [](std::string_view text) {
+            std::fwrite(text.data(), 1, text.size(), stderr);
+        };
     } else {
         machine.consoleOut = [](std::string_view text) { writeStandardOutput(text); };
     }
@@ -211,8 +215,9 @@ int main(int argc, char** argv) {
         if (options->pngDir && !writeFailed &&
             (!options->pngFrames || options->pngFrames->contains(frame))) {
             std::string pngError;
-            const bool written = writeIndexedPng(*options->pngDir / frameFileName(frame),
-                                                 machine.vga.videoMemory(), machine.vga.dac(), pngError);
+            const bool written =
+                writeIndexedPng(*options->pngDir / frameFileName(frame), machine.vga.videoMemory(),
+                                machine.vga.dac(), pngError);
             lastPngFrame = frame;
             if (!written) {
                 failed(pngError);
@@ -222,7 +227,9 @@ int main(int argc, char** argv) {
             char line[32];
             const int size = std::snprintf(line, sizeof line, "%06u %016llx\n", frame,
                                            static_cast<unsigned long long>(frameHash(machine.vga)));
-            if (!files.hashes.write({reinterpret_cast<const std::uint8_t*>(line), static_cast<std::size_t>(size)})) {
+            const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(line),
+                                                      static_cast<std::size_t>(size));
+            if (!files.hashes.write(bytes)) {
                 failed(files.hashes.error());
             }
         }

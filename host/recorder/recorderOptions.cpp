@@ -59,7 +59,8 @@ bool parseCount(const std::string& text, std::uint32_t& value) {
 }
 
 // A folder option's value: standard output is no folder.
-bool takeFolder(const Argument& a, std::optional<std::filesystem::path>& folder, std::string& error) {
+bool takeFolder(const Argument& a, std::optional<std::filesystem::path>& folder,
+                std::string& error) {
     if (a.value == standardStreamName || a.value.empty()) {
         error = a.option + " takes a folder, not \"" + a.value + "\"";
         return false;

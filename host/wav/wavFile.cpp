@@ -122,7 +122,9 @@ bool WavWriter::open(const std::filesystem::path& path, std::uint32_t rateHz,
     }
     rf64_ = file_.canRewrite() && wavHeaderBytes - 8 + mostSamples * bytesPerFrame > sizeLimit_;
     // The sizes are known only at the end; until then the header says none.
-    const auto header = wavHeader(rf64_, rateHz, file_.canRewrite() ? std::optional<std::uint64_t>(0) : std::nullopt);
+    const std::optional<std::uint64_t> none =
+        file_.canRewrite() ? std::optional<std::uint64_t>(0) : std::nullopt;
+    const auto header = wavHeader(rf64_, rateHz, none);
     return file_.write(header) || fail(file_.error());
 }
 
