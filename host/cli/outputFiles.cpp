@@ -1,7 +1,5 @@
 #include "host/cli/outputFiles.h"
 
-#include "host/cli/commandLine.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+
+#include "host/cli/commandLine.h"
 
 namespace fs = std::filesystem;
 
@@ -119,10 +119,12 @@ std::optional<std::string> checkOutputPaths(std::span<const NamedPath> outputs) 
             if (fs::is_directory(status)) {
                 return cannotWrite(output.path, EISDIR);
             }
-            if (fs::exists(status) && access(output.path.c_str(), W_OK) != 0) {
-                return cannotWrite(output.path, errno);
-            }
-            if (const int refusal = folderRefuses(output.path.parent_path())) {
+            // A file that exists is written in place; a new one needs its folder.
+            if (fs::exists(status)) {
+                if (access(output.path.c_str(), W_OK) != 0) {
+                    return cannotWrite(output.path, errno);
+                }
+            } else if (const int refusal = folderRefuses(output.path.parent_path())) {
                 return cannotWrite(output.path, refusal);
             }
             continue;
