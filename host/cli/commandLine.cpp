@@ -6,8 +6,8 @@
 
 namespace {
 
-const OptionSpec* findOption(std::span<const OptionSpec> options, std::string_view name) {
-    const auto found = std::find_if(options.begin(), options.end(), [name](const OptionSpec& o) {
+const KnownOption* findOption(std::span<const KnownOption> options, std::string_view name) {
+    const auto found = std::find_if(options.begin(), options.end(), [name](const KnownOption& o) {
         return name == o.name || (o.shortName != nullptr && name == o.shortName);
     });
     return found == options.end() ? nullptr : &*found;
@@ -22,7 +22,7 @@ bool allDigits(std::string_view text) {
 } // namespace
 
 std::optional<std::vector<Argument>> splitArguments(const std::vector<std::string>& args,
-                                                    std::span<const OptionSpec> options,
+                                                    std::span<const KnownOption> options,
                                                     std::string& error) {
     std::vector<Argument> items;
     bool operandsOnly = false;
@@ -39,32 +39,32 @@ std::optional<std::vector<Argument>> splitArguments(const std::vector<std::strin
         // "--name=value" for a long option; a short one is only ever "-x".
         const std::size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
         const std::string name = arg.substr(0, equals);
-        const OptionSpec* spec = findOption(options, name);
-        if (spec == nullptr) {
+        const KnownOption* known = findOption(options, name);
+        if (known == nullptr) {
             error = "unknown option " + name;
             return std::nullopt;
         }
-        if (!spec->takesValue) {
+        if (!known->takesValue) {
             if (equals != std::string::npos) {
-                error = std::string(spec->name) + " takes no value";
+                error = std::string(known->name) + " takes no value";
                 return std::nullopt;
             }
-            items.push_back({spec->name, ""});
-            if (spec->name == std::string_view(helpOption.name) ||
-                spec->name == std::string_view(versionOption.name)) {
+            items.push_back({known->name, ""});
+            if (known->name == std::string_view(helpOption.name) ||
+                known->name == std::string_view(versionOption.name)) {
                 break;
             }
             continue;
         }
         if (equals != std::string::npos) {
-            items.push_back({spec->name, arg.substr(equals + 1)});
+            items.push_back({known->name, arg.substr(equals + 1)});
             continue;
         }
         if (i + 1 >= args.size()) {
-            error = std::string(spec->name) + " needs a value";
+            error = std::string(known->name) + " needs a value";
             return std::nullopt;
         }
-        items.push_back({spec->name, args[++i]});
+        items.push_back({known->name, args[++i]});
     }
     return items;
 }

@@ -12,7 +12,7 @@
 
 inline constexpr int usageErrorStatus = 2;
 
-struct OptionSpec {
+struct KnownOption {
     const char* name;                // "--frames"
     bool takesValue = false;
     const char* shortName = nullptr; // "-q", or none
@@ -30,12 +30,12 @@ struct Argument {
 // is an operand, standard input or output. The scan stops after --help or
 // --version, as the program stops there.
 std::optional<std::vector<Argument>> splitArguments(const std::vector<std::string>& args,
-                                                    std::span<const OptionSpec> options,
+                                                    std::span<const KnownOption> options,
                                                     std::string& error);
 
 // The options every program has.
-inline constexpr OptionSpec helpOption{"--help", false, "-h"};
-inline constexpr OptionSpec versionOption{"--version"};
+inline constexpr KnownOption helpOption{"--help", false, "-h"};
+inline constexpr KnownOption versionOption{"--version"};
 
 // "PROGRAM: PROBLEM; try 'PROGRAM --help'".
 std::string usageErrorLine(std::string_view program, std::string_view problem);

@@ -42,9 +42,9 @@ namespace {
 
 constexpr double maxSeconds = 24 * 60 * 60;
 
-constexpr OptionSpec amdplayOptionSpecs[] = {
+constexpr KnownOption amdplayKnownOptions[] = {
     helpOption,           versionOption,        {"--quiet", false, "-q"}, {"--check", true},
-    {"--vgm", true},      WavOptions::specs[0], WavOptions::specs[1],     {"--seconds", true},
+    {"--vgm", true},      WavOptions::knownOptions[0], WavOptions::knownOptions[1],     {"--seconds", true},
     {"--mode", true},
 };
 
@@ -78,7 +78,7 @@ std::vector<NamedPath> AmdplayOptions::outputs() const {
 
 std::optional<AmdplayOptions> parseAmdplayOptions(const std::vector<std::string>& args,
                                                   std::string& error) {
-    const auto arguments = splitArguments(args, amdplayOptionSpecs, error);
+    const auto arguments = splitArguments(args, amdplayKnownOptions, error);
     if (!arguments) {
         return std::nullopt;
     }

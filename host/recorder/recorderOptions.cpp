@@ -34,7 +34,7 @@ const char* const recorderUsage =
 
 namespace {
 
-constexpr OptionSpec recorderOptionSpecs[] = {
+constexpr KnownOption recorderKnownOptions[] = {
     helpOption,
     versionOption,
     {"--quiet", false, "-q"},
@@ -44,8 +44,8 @@ constexpr OptionSpec recorderOptionSpecs[] = {
     {"--png-frames", true},
     {"--dump-assets", true},
     {"--frame-hashes", true},
-    WavOptions::specs[0],
-    WavOptions::specs[1],
+    WavOptions::knownOptions[0],
+    WavOptions::knownOptions[1],
     {"--vgm", true},
 };
 
@@ -88,7 +88,7 @@ std::vector<NamedPath> RecorderOptions::outputs() const {
 
 std::optional<RecorderOptions> parseRecorderOptions(const std::vector<std::string>& args,
                                                     std::string& error) {
-    const auto arguments = splitArguments(args, recorderOptionSpecs, error);
+    const auto arguments = splitArguments(args, recorderKnownOptions, error);
     if (!arguments) {
         return std::nullopt;
     }

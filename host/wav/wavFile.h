@@ -26,7 +26,7 @@ std::optional<std::uint32_t> parseWavRate(const std::string& text, std::string& 
 // The two options of a tool that writes a WAV file: --wav FILE and
 // --rate HZ|native, which means nothing without --wav.
 struct WavOptions {
-    static constexpr OptionSpec specs[] = {{"--wav", true}, {"--rate", true}};
+    static constexpr KnownOption knownOptions[] = {{"--wav", true}, {"--rate", true}};
 
     std::optional<std::filesystem::path> file;
     std::uint32_t rateHz = defaultWavRateHz; // the chip's own 49716 for "native"

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr OptionSpec specs[] = {helpOption, versionOption, {"--quiet", false, "-q"}, {"--frames", true}};
+constexpr KnownOption options[] = {helpOption, versionOption, {"--quiet", false, "-q"}, {"--frames", true}};
 
 std::string joined(const std::vector<Argument>& items) {
     std::string s;
@@ -46,7 +46,7 @@ TEST(SplitArguments, TakesBothValueFormsShortNamesAndOperands) {
     };
     for (const Case& c : cases) {
         std::string error;
-        const auto items = splitArguments(c.args, specs, error);
+        const auto items = splitArguments(c.args, options, error);
         ASSERT_TRUE(items) << error;
         EXPECT_EQ(joined(*items), c.items);
     }
@@ -68,7 +68,7 @@ TEST(SplitArguments, RefusesUnknownOptionsAndMisplacedValues) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(splitArguments(c.args, specs, error)) << c.error;
+        EXPECT_FALSE(splitArguments(c.args, options, error)) << c.error;
         EXPECT_EQ(error, c.error);
     }
 }
