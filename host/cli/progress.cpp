@@ -21,9 +21,17 @@ void Progress::reached(std::uint64_t done) {
     const auto shown = static_cast<unsigned long long>(shown_);
     const auto total = static_cast<unsigned long long>(total_);
     if (onTerminal_) {
+        lineOpen_ = shown_ != total_;
         std::fprintf(stderr, "\r%s: %s %llu of %llu%s", program_, unit_, shown, total,
-                     shown_ == total_ ? "\n" : "");
+                     lineOpen_ ? "" : "\n");
     } else {
         std::fprintf(stderr, "%s: %s %llu of %llu\n", program_, unit_, shown, total);
+    }
+}
+
+void Progress::breakLine() {
+    if (lineOpen_) {
+        std::fputc('\n', stderr);
+        lineOpen_ = false;
     }
 }

@@ -14,6 +14,9 @@ public:
 
     // `done` units of the total are done; only a step further is shown.
     void reached(std::uint64_t done);
+    // Ends a figure left open on the terminal, so a message can follow on
+    // its own line.
+    void breakLine();
 
 private:
     const char* program_;
@@ -23,4 +26,5 @@ private:
     std::uint64_t shown_ = 0;
     bool enabled_;
     bool onTerminal_;
+    bool lineOpen_ = false;
 };

@@ -123,6 +123,7 @@ public:
         if (!stopped()) {
             progress_.reached(end / virtualTime::unitsPerSecond);
         }
+        progress_.breakLine(); // for a message after a stop
         for (const auto& o : outputs_) {
             if (!stopped()) {
                 o->finish(end);

@@ -181,9 +181,11 @@ int main(int argc, char** argv) {
     }
     // The first write that fails stops the run at once; the run then counts
     // as failed.
+    Progress progress(program, "frame", options->frames, {25, 1000}, !options->quiet);
     bool writeFailed = false;
-    auto failed = [&writeFailed](const std::string& message) {
+    auto failed = [&writeFailed, &progress](const std::string& message) {
         if (!writeFailed) {
+            progress.breakLine();
             report(message);
         }
         writeFailed = true;
@@ -207,7 +209,6 @@ int main(int argc, char** argv) {
         }
         machine.opl.clearWrites();
     };
-    Progress progress(program, "frame", options->frames, {25, 1000}, !options->quiet);
     std::uint32_t frame = 0;
     std::uint32_t lastPngFrame = 0;
     machine.onPresent = [&] {
