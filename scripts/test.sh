@@ -25,7 +25,8 @@ done
 makefiles=build/makefiles
 rm -rf "$makefiles"
 if ! { cmake -S . -B "$makefiles" -G "Unix Makefiles" -DINTRO_TESTS=OFF >/dev/null &&
-       cmake --build "$makefiles" -j 8 >"$makefiles.log" 2>&1; }; then
+       cmake --build "$makefiles" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-8}" \
+         >"$makefiles.log" 2>&1; }; then
   echo "FAILED: the programs' build with Unix Makefiles (see $makefiles.log)"
   exit 1
 fi

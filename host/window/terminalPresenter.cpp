@@ -55,6 +55,8 @@ struct TerminalPresenter::Tty {
     // Continued in the background (bg): a later fg of a running job sends
     // no signal, so the loop looks for the foreground itself.
     bool inBackground = false;
+    // The terminal hung up: the show ends as if asked to quit.
+    bool gone = false;
 
     void take() {
         tcsetattr(fd, TCSAFLUSH, &raw);
@@ -68,11 +70,21 @@ struct TerminalPresenter::Tty {
             setHolding(false);
         }
     }
-    // After a continue: the terminal is ours again only in the foreground;
-    // a background process that wrote to it would draw over the shell.
-    bool inForeground() const { return tcgetpgrp(fd) == getpgrp(); }
+    void hungUp() {
+        gone = true;
+        setHolding(false);
+    }
+    // After a continue, and while in the background: the terminal is ours
+    // again only in the foreground; a background process that wrote to it
+    // would draw over the shell. A hung-up terminal has no foreground at
+    // all (a hang-up sends a continue too).
     void takeIfForeground() {
-        inBackground = !inForeground();
+        const pid_t foreground = tcgetpgrp(fd);
+        if (foreground < 0) {
+            hungUp();
+            return;
+        }
+        inBackground = foreground != getpgrp();
         if (inBackground) {
             giveBack();
         } else {
@@ -135,7 +147,7 @@ void TerminalPresenter::run(PresenterContext& context) {
                                            keyboard::escMakeCode | keyboard::breakBit};
 
     while (!context.runner.finished()) {
-        if (context.quitSignalled.load()) {
+        if (context.quitSignalled.load() || tty_->gone) {
             context.runner.requestQuit();
         }
         // A stop from outside (kill -TSTP) gives the terminal back before
@@ -145,7 +157,7 @@ void TerminalPresenter::run(PresenterContext& context) {
             tty_->giveBack();
             terminalSignals::stopHere();
         }
-        if (terminalSignals::takeContinued() || (tty_->inBackground && tty_->inForeground())) {
+        if (terminalSignals::takeContinued() || (tty_->inBackground && !tty_->gone)) {
             tty_->takeIfForeground();
             lastArea = CellArea{0, 0, 0, 0};
         }
@@ -165,9 +177,7 @@ void TerminalPresenter::run(PresenterContext& context) {
                                   ? 0
                                   : ::read(tty_->fd, bytes, sizeof bytes);
             if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
-                // The terminal is gone: the show ends as if asked to quit.
-                tty_->setHolding(false);
-                context.runner.requestQuit();
+                tty_->hungUp();
                 continue;
             }
             // A lone escape byte is the Esc key; one followed by more in the

@@ -12,10 +12,12 @@ namespace terminalSignals {
 namespace {
 
 // The catchable signals whose default action ends the process.
-constexpr std::array fatalSignals{SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP,
-                                  SIGABRT, SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV,
-                                  SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM, SIGXCPU,
-                                  SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS};
+constexpr std::array fatalSignals{
+    SIGHUP,  SIGINT,  SIGQUIT,                                  // the terminal's
+    SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,  SIGSEGV, SIGSYS, // faults
+    SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
+// With them, SIGTSTP and SIGCONT.
+constexpr std::size_t handledSignals = fatalSignals.size() + 2;
 
 // What the handlers read: written before they are installed, so a handler
 // sees it whole.
@@ -35,7 +37,7 @@ struct Saved {
     struct sigaction action;
     bool replaced;
 };
-std::array<Saved, fatalSignals.size() + 2> previous{};
+std::array<Saved, handledSignals> previous{};
 std::size_t previousCount = 0;
 
 // Only async-signal-safe calls: write and tcsetattr.
