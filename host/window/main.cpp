@@ -1,9 +1,9 @@
 // intro: the show as a user sees it on a Linux desktop. A window with the
 // picture at 4:3 and the sound through the audio device; in the terminal
 // when no window can be opened; silent when there is no audio device. Esc
-// ends the show; closing the window, SIGINT and SIGTERM end it the same
-// way, through the show's own exit path, and the exit message follows on
-// standard output once the window or the terminal's picture is gone.
+// ends the show; closing the window, SIGINT, SIGTERM and SIGHUP end it the
+// same way, through the show's own exit path, and the exit message follows
+// on standard output once the window or the terminal's picture is gone.
 #include <SDL.h>
 
 #include <array>
@@ -46,6 +46,13 @@ void catchQuitSignals() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // The terminal that started the show has closed. A SIGHUP ignored from
+    // the start (nohup) stays ignored.
+    struct sigaction hangUp{};
+    sigaction(SIGHUP, nullptr, &hangUp);
+    if ((hangUp.sa_flags & SA_SIGINFO) != 0 || hangUp.sa_handler != SIG_IGN) {
+        sigaction(SIGHUP, &action, nullptr);
+    }
 }
 
 // SDL 2 falls back to its invisible offscreen driver when there is no
