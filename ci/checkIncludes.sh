@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The dependency rules the build relies on: the show's code (frame/,
 # effects/, music/, assets/) includes only platform/, its own folders and
-# standard headers; the chip model (opl2/) only itself and the standard
-# library; nothing but the window presenter includes SDL.
+# standard headers; the machine (platform/) only itself and standard
+# headers, nothing of the show; the chip model (opl2/) only itself and the
+# standard library; nothing but the window presenter includes SDL.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 status=0
@@ -11,6 +12,15 @@ if [ -n "$show" ]; then
   bad=$(grep -n -E '#include +["<](host|tools|opl2|SDL|unistd|sys/|windows)' $show || true)
   if [ -n "$bad" ]; then
     echo "show code may include only platform/, the show's folders and standard headers:"
+    echo "$bad"
+    status=1
+  fi
+fi
+machine=$(git ls-files 'platform/*' | grep -E '\.(h|cpp)$' || true)
+if [ -n "$machine" ]; then
+  bad=$(grep -n -E '#include +"' $machine | grep -v -E '#include +"platform/' || true)
+  if [ -n "$bad" ]; then
+    echo "the machine (platform/) includes only its own headers and standard headers:"
     echo "$bad"
     status=1
   fi
