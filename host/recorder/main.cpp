@@ -67,6 +67,7 @@ bool dumpAssets(const std::filesystem::path& dir, PartialOutputs& partial) {
 // The files the run writes as it goes.
 struct RunFiles {
     OutputFile hashes;
+    OutputFile oplHashes;
     WavWriter wav;
     OutputFile vgm;
 };
@@ -93,7 +94,8 @@ bool openRunFiles(const RecorderOptions& options, RunFiles& files, PartialOutput
         }
         return true;
     };
-    if (!open(files.hashes, options.frameHashesFile) || !open(files.vgm, options.vgmFile)) {
+    if (!open(files.hashes, options.frameHashesFile) ||
+        !open(files.oplHashes, options.oplHashesFile) || !open(files.vgm, options.vgmFile)) {
         return false;
     }
     if (options.wav.file) {
@@ -108,16 +110,33 @@ bool openRunFiles(const RecorderOptions& options, RunFiles& files, PartialOutput
     return true;
 }
 
-// FNV-1a over video memory, then the DAC: the picture as a viewer sees it.
+// The golden lists' hash: 64-bit FNV-1a.
+constexpr std::uint64_t fnvOffsetBasis = 0xCBF29CE484222325;
+constexpr std::uint64_t fnvPrime = 0x100000001B3;
+
+void mixFnv(std::uint64_t& hash, std::uint8_t byte) { hash = (hash ^ byte) * fnvPrime; }
+
+// Video memory, then the DAC: the picture as a viewer sees it.
 std::uint64_t frameHash(const Vga& vga) {
-    std::uint64_t hash = 0xCBF29CE484222325;
+    std::uint64_t hash = fnvOffsetBasis;
     auto mix = [&hash](const auto& bytes) {
         for (std::uint8_t b : bytes) {
-            hash = (hash ^ b) * 0x100000001B3;
+            mixFnv(hash, b);
         }
     };
     mix(vga.videoMemory());
     mix(vga.dac());
+    return hash;
+}
+
+// Each write's register and value, in order: what the chip was told. The
+// time stamps are the emulated clock's, which the WAV holds.
+std::uint64_t oplWritesHash(const std::vector<StampedOplWrite>& writes) {
+    std::uint64_t hash = fnvOffsetBasis;
+    for (const StampedOplWrite& w : writes) {
+        mixFnv(hash, w.reg);
+        mixFnv(hash, w.value);
+    }
     return hash;
 }
 
@@ -191,6 +210,22 @@ int main(int argc, char** argv) {
         writeFailed = true;
     };
     VgmWriter vgm;
+    // The OPL2 writes of one present (its frame's number) or of the exit
+    // path, as a line of the sound golden.
+    auto hashOplWrites = [&](const char* label) {
+        if (!options->oplHashesFile) {
+            return;
+        }
+        const std::vector<StampedOplWrite>& writes = machine.opl.writes();
+        char line[48];
+        const int size = std::snprintf(line, sizeof line, "%-6s %4zu %016llx\n", label, writes.size(),
+                                       static_cast<unsigned long long>(oplWritesHash(writes)));
+        const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(line),
+                                                  static_cast<std::size_t>(size));
+        if (!files.oplHashes.write(bytes)) {
+            failed(files.oplHashes.error());
+        }
+    };
     // Each present takes the OPL2 writes stamped since the last one: into the
     // sound, and into the VGM at the given sample (frame k's, the start-up's
     // with frame 1's, at its first sample).
@@ -234,6 +269,9 @@ int main(int argc, char** argv) {
                 failed(files.hashes.error());
             }
         }
+        char frameLabel[16];
+        std::snprintf(frameLabel, sizeof frameLabel, "%06u", frame);
+        hashOplWrites(frameLabel);
         takeOplWrites(samplesPerFrame * (frame - 1));
         if (frame == options->frames || writeFailed || stopSignal() != 0) {
             machine.keyboard.press(keyboard::escMakeCode);
@@ -259,6 +297,7 @@ int main(int argc, char** argv) {
         endByStopSignal();
     }
     // The exit path silences the chip after the last present.
+    hashOplWrites("exit");
     takeOplWrites(samplesPerFrame * frame);
     if (sound && !writeFailed) {
         sound->finish(samples);
@@ -274,6 +313,9 @@ int main(int argc, char** argv) {
     }
     if (options->frameHashesFile && !writeFailed && !files.hashes.close()) {
         failed(files.hashes.error());
+    }
+    if (options->oplHashesFile && !writeFailed && !files.oplHashes.close()) {
+        failed(files.oplHashes.error());
     }
     if (writeFailed) {
         return fileErrorStatus;
