@@ -25,7 +25,7 @@ Result runAmdplay(const std::string& args, const std::string& prefix = "") {
     return runProgram(prefix + std::string(AMDPLAY) + " " + args + " 2>&1");
 }
 
-const std::string song = std::string(INTRO_FUZZ_CORPUS) + "/song.amd";
+const std::string song = std::string(INTRO_FUZZ_CORPUS) + "/valid-nine-commands.amd";
 
 TEST(AmdplayRun, ChecksAModuleAndSummarisesIt) {
     const Result r = runAmdplay("--check " + song);
