@@ -1,7 +1,9 @@
 // Turns the OPL2's clock-stamped register writes (OplPort's log) into 16-bit
 // mono PCM through the chip model. Each write takes effect at the chip
 // sample its time falls in, so the sound is a pure function of the log:
-// exact, and the same on every run.
+// exact, and the same on every run. (libsoxr's own tuning variables in the
+// environment, SOXR_USE_SIMD32 and SOXR_COEF_INTERP, pick other code in
+// the resampler and so other low bits; unset, every run and build agrees.)
 //
 // Users: the recorder (--wav), the window presenter (the audio device), the
 // module player. The chip model itself knows neither ports nor time.
