@@ -38,8 +38,12 @@ namespace {
 
 constexpr double inputRateHz = 49716.0;
 constexpr double audibleLimitHz = 20000.0;
-// Output rates above this carry the whole band to 23 kHz: its gain is shown there.
-constexpr double fullBandRateHz = 46000.0;
+// Output rates above this reach 23 kHz: the gain there is shown.
+constexpr double wideOutputRateHz = 46000.0;
+// The renderer's files filter at 44.1 kHz and up: flat to 94 % of the
+// output's Nyquist frequency (below, libsoxr's usual 91 %).
+constexpr double fullBandRateHz = 44100.0;
+constexpr double fullBandPassbandEnd = 0.94;
 constexpr double toneAmplitude = 0.5;
 constexpr double toneSeconds = 1.0;
 // The filters' start and end transients are left out of the fit.
@@ -48,6 +52,9 @@ constexpr double settleSeconds = 0.1;
 constexpr std::size_t chunkSamples = 4096;
 
 using Resample = std::function<std::vector<float>(const std::vector<float>&, double outputRateHz)>;
+
+// 0 leaves libsoxr's own.
+double filePassbandEnd(double outputRateHz) { return outputRateHz >= fullBandRateHz ? fullBandPassbandEnd : 0; }
 
 struct Candidate {
     const char* name;
@@ -117,7 +124,7 @@ std::vector<float> viaLibsamplerate16(const std::vector<float>& in, double outpu
 // renderer's use, 16-bit in and out, rounded without dither.
 template <typename Sample>
 std::vector<float> viaSoxr(const std::vector<float>& tone, double outputRateHz, unsigned long recipe,
-                           unsigned long flags) {
+                           unsigned long flags, double passbandEnd = 0) {
     constexpr bool pcm = std::is_same_v<Sample, std::int16_t>;
     const std::vector<float> source = pcm ? rounded16(tone) : tone;
     std::vector<Sample> in(source.size());
@@ -126,7 +133,10 @@ std::vector<float> viaSoxr(const std::vector<float>& tone, double outputRateHz, 
     }
     soxr_io_spec_t io = soxr_io_spec(pcm ? SOXR_INT16_I : SOXR_FLOAT32_I, pcm ? SOXR_INT16_I : SOXR_FLOAT32_I);
     io.flags |= SOXR_NO_DITHER;
-    const soxr_quality_spec_t quality = soxr_quality_spec(recipe, flags);
+    soxr_quality_spec_t quality = soxr_quality_spec(recipe, flags);
+    if (passbandEnd > 0) {
+        quality.passband_end = passbandEnd;
+    }
     soxr_error_t error = nullptr;
     // A variable-rate resampler is made with the largest input-to-output
     // ratio it will be given, then told the ratio itself.
@@ -274,7 +284,7 @@ Figures measure(const Candidate& candidate, double outputRateHz) {
         spurPower += std::pow(10, fit.residualDb / 10);
     }
     f.spursMeanDb = 10 * std::log10(spurPower / static_cast<double>(grid.size()));
-    if (outputRateHz > fullBandRateHz) {
+    if (outputRateHz > wideOutputRateHz) {
         auto gainAt = [&](double hz) { return fitSine(candidate.resample(tone(hz), outputRateHz), hz, outputRateHz).gainDb; };
         f.gainAt21kDb = gainAt(21000);
         f.gainAt23kDb = gainAt(23000);
@@ -341,8 +351,12 @@ int main(int argc, char** argv) {
          [](auto& in, double r) { return viaLibsamplerate(in, r, SRC_SINC_MEDIUM_QUALITY); }},
 #endif
         {"libsoxr HQ", [](auto& in, double r) { return viaSoxr<float>(in, r, SOXR_HQ, SOXR_LINEAR_PHASE); }},
+        {"libsoxr HQ to 94 %",
+         [](auto& in, double r) { return viaSoxr<float>(in, r, SOXR_HQ, SOXR_LINEAR_PHASE, filePassbandEnd(r)); }},
         {"  16-bit as used",
-         [](auto& in, double r) { return viaSoxr<std::int16_t>(in, r, SOXR_HQ, SOXR_LINEAR_PHASE); }},
+         [](auto& in, double r) {
+             return viaSoxr<std::int16_t>(in, r, SOXR_HQ, SOXR_LINEAR_PHASE, filePassbandEnd(r));
+         }},
         {"libsoxr variable-rate", [](auto& in, double r) { return viaSoxr<float>(in, r, SOXR_HQ, SOXR_VR); }},
     };
     std::printf("%-22s %6s  %15s %8s %8s %9s %8s %7s %7s %10s\n", "resampler", "to Hz", "pass band dB",
@@ -350,7 +364,7 @@ int main(int argc, char** argv) {
     for (const double rate : {48000.0, 44100.0, 22050.0}) {
         for (const Candidate& c : candidates) {
             const Figures f = measure(c, rate);
-            const bool fullBand = rate > fullBandRateHz;
+            const bool fullBand = rate > wideOutputRateHz;
             std::printf("%-22s %6.0f  %7s..%-7s %8s %8s %9s %8s %7s %7s %10.1f\n", c.name, rate,
                         db(f.passMinDb).c_str(), db(f.passMaxDb).c_str(), db(f.spursDb).c_str(),
                         db(f.spursMeanDb).c_str(), db(f.stopDb).c_str(), db(f.audibleAliasDb).c_str(),

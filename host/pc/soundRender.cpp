@@ -15,6 +15,13 @@ constexpr std::size_t chunkSamples = 4096;
 // Room for the resampled chunk at the highest output rate, 192 kHz; the
 // resampler is drained in turns when it has more.
 constexpr std::size_t resampledSamples = 4 * chunkSamples;
+// Outputs from 44.1 kHz up carry the whole audible band, and their files'
+// filter is flat to 94 % of the Nyquist frequency (22.5 kHz at 48 kHz),
+// the band the filter before it kept flat, at the same cost as libsoxr's
+// usual 91 %. Lower rates keep the 91 %: their filter is already long in
+// time, and a narrower edge would make it ring further ahead of an onset.
+constexpr std::uint32_t fullBandRateHz = 44100;
+constexpr double fullBandPassbandEnd = 0.94;
 // Output samples over which a live ratio change is spread: about 20 ms.
 constexpr double slewSeconds = 0.02;
 
@@ -39,7 +46,10 @@ soxr_t makeResampler(std::uint32_t outputRateHz, SoundRenderer::Resampling resam
     if (resampling == SoundRenderer::Resampling::best) {
         // 20-bit precision keeps the single-precision engine, the same on
         // every x86-64 processor; the double one picks its code by CPU.
-        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, SOXR_LINEAR_PHASE);
+        soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, SOXR_LINEAR_PHASE);
+        if (outputRateHz >= fullBandRateHz) {
+            quality.passband_end = fullBandPassbandEnd;
+        }
         resampler = soxr_create(SoundRenderer::nativeRateHz, outputRateHz, 1, &error, &io, &quality, nullptr);
     } else {
         // A variable-rate resampler is made for the largest ratio it will be given.

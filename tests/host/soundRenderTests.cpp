@@ -162,7 +162,7 @@ TEST(SoundRenderer, ARichFixtureRendersToTheSameBitsInEveryBuild) {
     for (std::int16_t s : out) {
         hash = (hash ^ static_cast<std::uint16_t>(s)) * 0x100000001B3;
     }
-    EXPECT_EQ(hash, 7835044298545199884u) << hash;
+    EXPECT_EQ(hash, 13866317882639643554u) << hash;
 }
 
 } // namespace
