@@ -350,8 +350,8 @@ int main(int argc, char** argv) {
         {"libsamplerate medium",
          [](auto& in, double r) { return viaLibsamplerate(in, r, SRC_SINC_MEDIUM_QUALITY); }},
 #endif
-        {"libsoxr HQ", [](auto& in, double r) { return viaSoxr<float>(in, r, SOXR_HQ, SOXR_LINEAR_PHASE); }},
-        {"libsoxr HQ to 94 %",
+        {"libsoxr HQ (91 %)", [](auto& in, double r) { return viaSoxr<float>(in, r, SOXR_HQ, SOXR_LINEAR_PHASE); }},
+        {"libsoxr HQ for files",
          [](auto& in, double r) { return viaSoxr<float>(in, r, SOXR_HQ, SOXR_LINEAR_PHASE, filePassbandEnd(r)); }},
         {"  16-bit as used",
          [](auto& in, double r) {

@@ -2,7 +2,8 @@
 // through SoundRenderer, frame by frame as the recorder renders it, at the
 // chip's own rate and resampled for files to 48 and 44.1 kHz, and for live
 // output to 48 kHz. songSecondsPerSecond is the speed; the goal is a 48 kHz
-// file at no more than 1.5 times the time of a native one.
+// file at no more than 1.5 times the time of a native one. On a busy
+// machine run it with --benchmark_repetitions=10 and compare the medians.
 #include <benchmark/benchmark.h>
 
 #include <vector>
