@@ -13,13 +13,16 @@
 #include <vector>
 
 #include "assets/assetIndex.h"
+#include "assets/assets.h"
 #include "frame/intro.h"
 #include "host/pc/emulatedPc.h"
 #include "host/pc/soundRender.h"
 #include "host/recorder/indexedPng.h"
 #include "host/recorder/recorderOptions.h"
-#include "host/wav/wavFile.h"
+#include "host/vgm/songLoop.h"
 #include "host/vgm/vgmWriter.h"
+#include "host/wav/wavFile.h"
+#include "music/playerClock.h"
 
 namespace {
 
@@ -27,7 +30,9 @@ constexpr int usageError = 2;
 constexpr int outputError = 1;
 
 // The VGM samples of one 70 Hz frame.
-constexpr std::uint32_t samplesPerFrame = vgmSampleRate / virtualTime::framesPerSecond;
+constexpr std::uint64_t samplesPerFrame = vgmSampleRate / virtualTime::framesPerSecond;
+// The most frames a VGM file can count.
+constexpr std::uint64_t maxVgmFrames = maxVgmSamples / samplesPerFrame;
 
 bool writeBytes(const std::filesystem::path& path, const std::uint8_t* bytes, std::size_t size) {
     std::ofstream out(path, std::ios::binary);
@@ -107,6 +112,15 @@ private:
     std::uint32_t total_;
 };
 
+// The VGM's tag: the song's own texts, and the show they come from.
+VgmTag recordingTag(std::uint32_t frames) {
+    VgmTag tag = moduleTag(assets::song, "intro-record");
+    tag.game = "FANATICO - Glimmerkeep 2 release intro";
+    tag.notes = "The show's OPL2 register writes, frames 1 to " + std::to_string(frames) +
+                " at 70 frames a second, as the show made them.";
+    return tag;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -119,6 +133,13 @@ int main(int argc, char** argv) {
     if (options->help) {
         std::fputs(recorderUsage, stdout);
         return 0;
+    }
+    if (options->vgmFile && options->frames > maxVgmFrames) {
+        std::fprintf(stderr,
+                     "intro-record: a VGM file counts at most %llu frames (27 h 3 min of show), "
+                     "not %u\n",
+                     static_cast<unsigned long long>(maxVgmFrames), options->frames);
+        return usageError;
     }
     if (options->dumpAssetsDir && !dumpAssets(*options->dumpAssetsDir)) {
         return outputError;
@@ -151,14 +172,29 @@ int main(int argc, char** argv) {
         sound.emplace(options->wav.rateHz);
     }
 
+    VgmWriter vgm;
+    std::optional<SongPosition> songRestart;
+    if (options->vgmFile) {
+        std::string vgmError;
+        if (!vgm.open(*options->vgmFile, vgmError)) {
+            std::fprintf(stderr, "intro-record: %s\n", vgmError.c_str());
+            return outputError;
+        }
+        const auto loop = options->noOpl ? std::nullopt : findSongLoop(assets::song, songLoopSearchTicks);
+        if (loop) {
+            songRestart = loop->restart;
+        }
+    }
+    SongLoopWatch songLoop(songRestart, vgm);
+
     resetEmulatedPc();
+    resetPlayerVariables();
     EmulatedPc& machine = emulatedPc();
     machine.oplPresent = !options->noOpl;
-    VgmWriter vgm;
     // Each present takes the OPL2 writes stamped since the last one: into the
     // sound, and into the VGM at the given sample (frame k's, the start-up's
     // with frame 1's, at its first sample).
-    auto takeOplWrites = [&](std::uint32_t vgmSample) {
+    auto takeOplWrites = [&](std::uint64_t vgmSample) {
         if (sound) {
             sound->render(machine.opl.writes(), machine.now(), samples);
             wav.append(samples);
@@ -190,6 +226,11 @@ int main(int argc, char** argv) {
                          static_cast<unsigned long long>(frameHash(machine.vga)));
         }
         takeOplWrites(samplesPerFrame * (frame - 1));
+        // The next frame's FrameDivider ticks when the divider's count is at 1.
+        if (playerVariables.dividerCount == 1) {
+            songLoop.beforeTick(introPlayerState(), samplesPerFrame * frame);
+        }
+        writeFailed = writeFailed || vgm.failed();
         if (frame == options->frames || writeFailed) {
             machine.keyboard.press(keyboard::escMakeCode);
         }
@@ -207,9 +248,11 @@ int main(int argc, char** argv) {
             return outputError;
         }
     }
-    if (options->vgmFile) {
-        const std::vector<std::uint8_t> file = vgm.finish(samplesPerFrame * frame);
-        if (!writeBytes(*options->vgmFile, file.data(), file.size())) {
+    // A run that failed leaves no VGM: the writer removes an unfinished one.
+    if (options->vgmFile && (vgm.failed() || !writeFailed)) {
+        const std::uint64_t end = samplesPerFrame * frame;
+        if (vgm.failed() || !vgm.finish(end, recordingTag(frame), songLoop.cameBackAt(end))) {
+            std::fprintf(stderr, "intro-record: %s\n", vgm.error().c_str());
             return outputError;
         }
     }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "tests/host/runProgram.h"
+#include "tests/host/vgmRead.h"
 
 namespace {
 
@@ -72,53 +73,20 @@ TEST(RecorderRun, DumpsTheStoredData) {
     fs::remove_all(dir);
 }
 
-// The register writes of a VGM file by the sample they fall on.
-std::vector<std::pair<std::uint32_t, int>> vgmWrites(const std::string& f) {
-    auto u32 = [&f](std::size_t at) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(f[at]) |
-                                          static_cast<unsigned char>(f[at + 1]) << 8 |
-                                          static_cast<unsigned char>(f[at + 2]) << 16 |
-                                          static_cast<unsigned char>(f[at + 3]) << 24);
-    };
-    std::vector<std::pair<std::uint32_t, int>> writes;
-    std::uint32_t sample = 0;
-    for (std::size_t p = 0x34 + u32(0x34); p < f.size();) {
-        const auto c = static_cast<unsigned char>(f[p]);
-        if (c == 0x5A) {
-            writes.push_back({sample, static_cast<unsigned char>(f[p + 1])});
-            p += 3;
-        } else if (c == 0x61) {
-            sample += static_cast<unsigned char>(f[p + 1]) | static_cast<unsigned char>(f[p + 2]) << 8;
-            p += 3;
-        } else if (c >= 0x70 && c <= 0x7F) {
-            sample += c - 0x6F;
-            ++p;
-        } else {
-            EXPECT_EQ(c, 0x66);
-            EXPECT_EQ(p + 1, f.size());
-            EXPECT_EQ(u32(0x18), sample);
-            break;
-        }
-    }
-    return writes;
-}
-
 TEST(RecorderRun, WritesTheRunsOplTrafficAsVgm) {
     const fs::path dir = freshDir("vgm");
     fs::create_directories(dir);
     ASSERT_EQ(runRecorder("--frames 20 --quiet --vgm " + (dir / "run.vgm").string()).status, 0);
-    const std::string f = readFile(dir / "run.vgm");
-    ASSERT_GT(f.size(), 0x80u);
-    EXPECT_EQ(f.substr(0, 4), "Vgm ");
-    const auto writes = vgmWrites(f);
+    const auto writes = readVgmFile((dir / "run.vgm").string()).writes;
     // The start-up's probe and reset first; the song's first row in frame 9;
     // the exit's reset after frame 20.
     ASSERT_GT(writes.size(), 2u * 257);
-    EXPECT_EQ(writes[0], (std::pair<std::uint32_t, int>{0, 2}));
-    EXPECT_EQ(writes[257].first, 630u * 8);
-    EXPECT_EQ(writes[writes.size() - 257].first, 630u * 20);
-    for (const auto& [sample, reg] : writes) {
-        EXPECT_EQ(sample % 630, 0u);
+    EXPECT_EQ(writes[0].sample, 0u);
+    EXPECT_EQ(writes[0].reg, 2);
+    EXPECT_EQ(writes[257].sample, 630u * 8);
+    EXPECT_EQ(writes[writes.size() - 257].sample, 630u * 20);
+    for (const VgmWrite& w : writes) {
+        EXPECT_EQ(w.sample % 630, 0u);
     }
     fs::remove_all(dir);
 }
@@ -129,7 +97,7 @@ TEST(RecorderRun, WithoutTheOplCardTheRunIsSilentAndEndsAsUsual) {
     const Result r = runRecorder("--frames 30 --quiet --no-opl --vgm " + (dir / "run.vgm").string());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.substr(0, 31), "FANATICO presents Glimmerkeep 2");
-    EXPECT_TRUE(vgmWrites(readFile(dir / "run.vgm")).empty());
+    EXPECT_TRUE(readVgmFile((dir / "run.vgm").string()).writes.empty());
     fs::remove_all(dir);
 }
 
