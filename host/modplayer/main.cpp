@@ -209,11 +209,6 @@ int main(int argc, char** argv) {
     const double seconds = options->seconds.value_or(passSeconds > 1 ? passSeconds : 1);
     const char* const mode = options->mode == RenderMode::frames ? "frames" : "timer";
     if (options->vgmFile) {
-        if (seconds * vgmSampleRate > static_cast<double>(maxVgmSamples)) {
-            std::fprintf(stderr, "amdplay: a VGM file counts at most %.0f s (27 h 3 min), not %g\n",
-                         static_cast<double>(maxVgmSamples) / vgmSampleRate, seconds);
-            return usageError;
-        }
         VgmWriter writer;
         std::string vgmError;
         if (!writer.open(*options->vgmFile, vgmError)) {

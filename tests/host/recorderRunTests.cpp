@@ -101,6 +101,89 @@ TEST(RecorderRun, WithoutTheOplCardTheRunIsSilentAndEndsAsUsual) {
     fs::remove_all(dir);
 }
 
+// The embedded song's first row plays in frame 9; seven patterns of 64
+// rows at 5 ticks a row later, ticking on two frames of three, it comes
+// back to it in frame 3369.
+constexpr std::uint64_t restartFrame = 9, returnFrame = 3369;
+
+TEST(RecorderRun, TheVgmIsTaggedAndLoopsWhenTheRunEndsWhereTheSongComesBack) {
+    const fs::path dir = freshDir("vgm-loop");
+    fs::create_directories(dir);
+    struct Run {
+        std::uint64_t frames;
+        const char* name;
+    };
+    for (const Run run : {Run{returnFrame - 1, "whole.vgm"}, Run{returnFrame - 2, "short.vgm"},
+                          Run{returnFrame + 30, "longer.vgm"}}) {
+        ASSERT_EQ(runRecorder("--frames " + std::to_string(run.frames) + " --quiet --vgm " +
+                              (dir / run.name).string())
+                      .status,
+                  0);
+    }
+    const VgmRead whole = readVgmFile((dir / "whole.vgm").string());
+    ASSERT_EQ(whole.loopSample, 630 * (restartFrame - 1));
+    EXPECT_EQ(whole.totalSamples, 630 * (returnFrame - 1));
+    // A player at the end lands on the song's restart: the notes that
+    // follow the loop point are those the song plays when it comes back.
+    const VgmRead longer = readVgmFile((dir / "longer.vgm").string());
+    const auto restartNotes = keyOnsAt(whole, *whole.loopSample);
+    EXPECT_EQ(restartNotes.size(), 9u);
+    EXPECT_EQ(keyOnsAt(longer, whole.totalSamples), restartNotes);
+    EXPECT_FALSE(longer.loopSample);
+    EXPECT_FALSE(readVgmFile((dir / "short.vgm").string()).loopSample);
+
+    EXPECT_EQ(whole.tag[vgmTag::track], "Glimmerkeep 2");
+    EXPECT_EQ(whole.tag[vgmTag::author], "Tebrinox");
+    EXPECT_EQ(whole.tag[vgmTag::game], "FANATICO - Glimmerkeep 2 release intro");
+    EXPECT_EQ(whole.tag[vgmTag::system], "IBM PC/AT");
+    EXPECT_EQ(whole.tag[vgmTag::converter], "intro-record");
+    EXPECT_NE(whole.tag[vgmTag::notes].find("frames 1 to 3368"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+TEST(RecorderRun, AVgzIsTheVgmGzipped) {
+    const fs::path dir = freshDir("vgz");
+    fs::create_directories(dir);
+    for (const char* name : {"run.vgm", "run.vgz"}) {
+        ASSERT_EQ(runRecorder("--frames 200 --quiet --vgm " + (dir / name).string()).status, 0);
+    }
+    const std::string zipped = storedBytes((dir / "run.vgz").string());
+    EXPECT_EQ(zipped.substr(0, 2), "\x1F\x8B");
+    const std::string plain = storedBytes((dir / "run.vgm").string());
+    EXPECT_LT(zipped.size(), plain.size());
+    EXPECT_EQ(fileBytes((dir / "run.vgz").string()), plain);
+    fs::remove_all(dir);
+}
+
+// What it printed on standard error, and its exit status.
+Result recorderErrors(const std::string& args, const std::string& prefix = "") {
+    return runProgram(prefix + std::string(INTRO_RECORD) + " " + args + " 2>&1 >/dev/null");
+}
+
+TEST(RecorderRun, AVgmThatCannotBeWrittenStopsTheRunWithTheReasonAndLeavesNothing) {
+    const fs::path dir = freshDir("vgm-fail");
+    fs::create_directories(dir);
+    const fs::path vgm = dir / "run.vgm";
+    // Found before the run: a folder that is not there, a run too long to count.
+    const fs::path missing = dir / "no" / "run.vgm";
+    Result r = recorderErrors("--frames 1000000 --vgm " + missing.string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "intro-record: cannot write " + missing.string() + ": No such file or directory\n");
+    r = recorderErrors("--frames 6817409 --vgm " + vgm.string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "intro-record: a VGM file counts at most 6817408 frames (27 h 3 min of show), "
+                     "not 6817409\n");
+    EXPECT_FALSE(fs::exists(vgm));
+    // Found as it happens: a file size limit of 64 blocks stands in for a
+    // full disk; the run stops there and takes its part-written file away.
+    r = recorderErrors("--frames 1000000 --quiet --vgm " + vgm.string(),
+                       "ulimit -f 64; trap '' XFSZ; exec ");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "intro-record: cannot write " + vgm.string() + ": File too large\n");
+    EXPECT_FALSE(fs::exists(vgm));
+    fs::remove_all(dir);
+}
+
 TEST(RecorderRun, BadOptionsExitWithStatusTwo) {
     for (const char* args : {"--frames 0", "--frames", "--nope", "--png-frames 1"}) {
         const Result r = runRecorder(args);

@@ -131,3 +131,17 @@ inline std::string storedBytes(const std::string& path) {
 }
 
 inline VgmRead readVgmFile(const std::string& path) { return readVgmBytes(fileBytes(path)); }
+
+// The notes keyed on in one 70 Hz frame from `sample`, one row's worth:
+// writes to 0xB0..0xB8 with the key bit, in order, without their times.
+inline std::vector<VgmWrite> keyOnsAt(const VgmRead& vgm, std::uint64_t sample) {
+    constexpr std::uint64_t frameSamples = 630;
+    std::vector<VgmWrite> keyOns;
+    for (const VgmWrite& w : vgm.writes) {
+        if (w.sample >= sample && w.sample < sample + frameSamples && w.reg >= 0xB0 &&
+            w.reg <= 0xB8 && (w.value & 0x20) != 0) {
+            keyOns.push_back({0, w.reg, w.value});
+        }
+    }
+    return keyOns;
+}
