@@ -273,5 +273,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "intro-record: sound at %u Hz in %s\n", options->wav.rateHz,
                      options->wav.file->c_str());
     }
+    if (!options->quiet && options->vgmFile) {
+        if (songLoop.cameBackAt(samplesPerFrame * frame)) {
+            std::fprintf(stderr, "intro-record: OPL2 writes in %s, looping where the song comes back\n",
+                         options->vgmFile->c_str());
+        } else if (songLoop.cameBack()) {
+            // The return is seen before the tick of the frame after.
+            std::fprintf(stderr,
+                         "intro-record: OPL2 writes in %s; the song comes back to its loop after "
+                         "frame %llu, where a run of that many frames loops\n",
+                         options->vgmFile->c_str(),
+                         static_cast<unsigned long long>(songLoop.firstReturn() / samplesPerFrame));
+        } else {
+            std::fprintf(stderr, "intro-record: OPL2 writes in %s\n", options->vgmFile->c_str());
+        }
+    }
     return machine.exitCode();
 }

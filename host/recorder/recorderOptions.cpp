@@ -21,7 +21,9 @@ const char* const recorderUsage =
     "                      native for the chip's own 49716 Hz, not resampled\n"
     "  --vgm FILE          every OPL2 register write of the run as a VGM file:\n"
     "                      the start-up's first, then frame k's at sample\n"
-    "                      630 x (k - 1) of 44100 Hz, the exit's after the last\n"
+    "                      630 x (k - 1) of 44100 Hz, the exit's after the last;\n"
+    "                      gzipped when FILE ends in .vgz; it loops when the\n"
+    "                      run ends where the song comes back (--frames 3368)\n"
     "  --no-opl            run without an OPL2 card: the show is silent\n"
     "  --quiet             no progress on standard error\n"
     "  --help              this text\n";

@@ -47,7 +47,9 @@ void SongLoopWatch::beforeTick(const PlayerState& state, std::uint64_t sample) {
         started_ = true;
         vgm_.loopFrom(sample);
     } else {
-        cameBack_ = true;
+        if (!firstReturn_) {
+            firstReturn_ = sample;
+        }
         lastReturn_ = sample;
     }
 }

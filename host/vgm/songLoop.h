@@ -42,15 +42,18 @@ public:
     // and the VGM sample it comes at.
     void beforeTick(const PlayerState& state, std::uint64_t sample);
 
-    bool cameBack() const { return cameBack_; }
+    bool cameBack() const { return firstReturn_.has_value(); }
+    // The sample at which the song first came back; a run that ends there
+    // holds one whole pass.
+    std::uint64_t firstReturn() const { return firstReturn_.value_or(0); }
     // True when the song came back to its loop at `sample`: a run that
     // ends there loops without a seam.
-    bool cameBackAt(std::uint64_t sample) const { return cameBack_ && lastReturn_ == sample; }
+    bool cameBackAt(std::uint64_t sample) const { return cameBack() && lastReturn_ == sample; }
 
 private:
     std::optional<SongPosition> restart_;
     VgmWriter& vgm_;
     bool started_ = false;
-    bool cameBack_ = false;
+    std::optional<std::uint64_t> firstReturn_;
     std::uint64_t lastReturn_ = 0;
 };
