@@ -4,9 +4,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <optional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -16,8 +14,8 @@
 #include "host/modplayer/amdplayOptions.h"
 #include "host/modplayer/songRender.h"
 #include "host/modplayer/speakerOutput.h"
+#include "host/modplayer/vgmRender.h"
 #include "host/pc/soundRender.h"
-#include "host/vgm/songLoop.h"
 #include "host/vgm/vgmWriter.h"
 #include "host/wav/wavFile.h"
 
@@ -28,67 +26,8 @@ constexpr int invalidModule = 2;
 constexpr int outputError = 1;
 // One pass is counted up to an hour of ticks; a song that loops sooner is timed.
 constexpr std::uint64_t passTickLimit = 168000;
-// In timer mode a stopped timer still ticks at 18.2 Hz: a pass can take
-// this much longer than in frames mode.
-constexpr double slowestPassFactor = framesModeTicksPerSecond / (1193182.0 / 65536);
 // "Until Ctrl+C": the song repeats for as long as this, a year.
 constexpr double foreverSeconds = 365.0 * 24 * 60 * 60;
-
-// The writes into a VGM file with the song's loop marked. Rendering one
-// whole pass, it stops where the song comes back to its loop.
-class VgmOutput : public RenderOutput {
-public:
-    VgmOutput(VgmWriter& writer, const VgmTag& tag, std::optional<SongPosition> restart,
-              bool wholePass)
-        : writer_(writer), tag_(tag), watch_(restart, writer), wholePass_(wholePass) {}
-    // The player's shutdown after a whole pass is no part of the song: at
-    // its return the song goes on into its loop.
-    void write(ClockUnits time, std::uint8_t reg, std::uint8_t value) override {
-        if (!passDone()) {
-            writer_.write(vgmSampleAt(time), reg, value);
-        }
-    }
-    void beforeTick(const PlayerState& state, ClockUnits time) override {
-        watch_.beforeTick(state, vgmSampleAt(time));
-        if (passDone()) {
-            end_ = time;
-        }
-    }
-    bool stopped() const override { return writer_.failed() || passDone(); }
-    void finish(ClockUnits end) override {
-        if (!passDone()) {
-            end_ = end;
-        }
-        loops_ = watch_.cameBackAt(vgmSampleAt(end_));
-        written_ = writer_.finish(vgmSampleAt(end_), tag_, loops_);
-    }
-    bool written() const { return written_; }
-    bool loops() const { return loops_; }
-    double seconds() const {
-        return static_cast<double>(end_) / static_cast<double>(virtualTime::unitsPerSecond);
-    }
-
-private:
-    bool passDone() const { return wholePass_ && watch_.cameBack(); }
-
-    VgmWriter& writer_;
-    VgmTag tag_;
-    SongLoopWatch watch_;
-    bool wholePass_;
-    ClockUnits end_ = 0;
-    bool loops_ = false;
-    bool written_ = false;
-};
-
-// The VGM's tag: the module's own texts, and how it was played.
-VgmTag renderTag(const std::vector<std::uint8_t>& module, const std::string& file, const char* mode) {
-    VgmTag tag = moduleTag(module.data(), "amdplay");
-    tag.notes = std::filesystem::path(file).filename().string() + ", played in " + mode +
-                " mode: " +
-                (std::string(mode) == "frames" ? "two ticks every three frames of 70 Hz"
-                                               : "on the player's own timer interrupt");
-    return tag;
-}
 
 // Sound through the chip model, written as it comes: the writes are held
 // only until the clock passes them, so a long rendering needs little memory.
@@ -215,20 +154,15 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "amdplay: %s\n", vgmError.c_str());
             return outputError;
         }
-        // Without --seconds, one whole pass: up to where the song comes back.
-        const auto loop = findSongLoop(module.data(), passTickLimit);
-        const bool wholePass = !options->seconds && loop;
-        VgmOutput vgm(writer, renderTag(module, options->module, mode),
-                      loop ? std::optional(loop->restart) : std::nullopt, wholePass);
-        renderSong(module, options->mode, wholePass ? passSeconds * slowestPassFactor + 1 : seconds,
-                   vgm);
-        if (!vgm.written()) {
+        const VgmRendering vgm = renderVgm(module, options->mode, options->seconds, seconds, writer,
+                                           renderTag(module, options->module, options->mode));
+        if (!vgm.written) {
             std::fprintf(stderr, "amdplay: %s\n", writer.error().c_str());
             return outputError;
         }
-        std::fprintf(stderr, "amdplay: %.1f s of %s in %s mode written to %s%s\n", vgm.seconds(),
+        std::fprintf(stderr, "amdplay: %.1f s of %s in %s mode written to %s%s\n", vgm.seconds,
                      options->module.c_str(), mode, options->vgmFile->c_str(),
-                     vgm.loops() ? ", looping where the song comes back" : "");
+                     vgm.loops ? ", looping where the song comes back" : "");
     }
     if (options->wav.file) {
         WavWriter wav;
