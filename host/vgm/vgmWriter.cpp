@@ -149,6 +149,7 @@ VgmWriter::~VgmWriter() {
 
 bool VgmWriter::open(const std::filesystem::path& path, std::string& error) {
     path_ = path;
+    name_ = path == "-" ? "standard output" : path.string();
     std::filesystem::path spoolDir = temporaryDirectory();
     if (path == "-") {
         out_ = stdout;
@@ -172,8 +173,8 @@ bool VgmWriter::open(const std::filesystem::path& path, std::string& error) {
     } else {
         body_ = openSpool(spoolDir);
         if (body_ == nullptr) {
-            error = "cannot make a working file in " + spoolDir.string() + " for " + path.string() +
-                    ": " + std::strerror(errno);
+            error = "cannot make a working file in " + spoolDir.string() + " for " + name_ + ": " +
+                    std::strerror(errno);
             discard();
             return false;
         }
@@ -340,7 +341,7 @@ bool VgmWriter::failWithErrno() { return fail(std::strerror(errno)); }
 
 bool VgmWriter::fail(const std::string& what) {
     if (!failed()) {
-        error_ = "cannot write " + path_.string() + ": " + what;
+        error_ = "cannot write " + name_ + ": " + what;
     }
     discard();
     return false;

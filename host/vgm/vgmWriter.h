@@ -82,6 +82,7 @@ private:
     void discard();
 
     std::filesystem::path path_;
+    std::string name_;          // the file as messages name it
     std::FILE* out_ = nullptr;  // where the file goes
     std::FILE* body_ = nullptr; // the uncompressed file: out_ itself, or a spool to copy at the end
     bool compress_ = false;

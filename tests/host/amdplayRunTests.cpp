@@ -118,6 +118,18 @@ TEST(AmdplayRun, AVgmThatCannotBeWrittenSaysWhyAndLeavesNothing) {
     EXPECT_FALSE(fs::exists(out));
 }
 
+TEST(AmdplayRun, AVgmNamedDashGoesToStandardOutputAndAFullOneIsReported) {
+    const fs::path out = fs::temp_directory_path() / ("amdplay-test-" + std::to_string(getpid()) + ".vgm");
+    ASSERT_EQ(runAmdplay(song + " --vgm " + out.string()).status, 0);
+    const ProgramResult piped = runProgram(std::string(AMDPLAY) + " " + song + " --vgm - 2>/dev/null");
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.out, storedBytes(out.string()));
+    fs::remove(out);
+    const ProgramResult full = runProgram(std::string(AMDPLAY) + " " + song + " --vgm - 2>&1 >/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.out, "amdplay: cannot write standard output: No space left on device\n");
+}
+
 // SDL's dummy driver stands in for the speakers; it plays at real speed.
 TEST(AmdplayRun, PlaysOnTheSpeakersForItsTimeOrUntilInterrupted) {
     const Result timed = runAmdplay(song + " --seconds 0.5", "SDL_AUDIODRIVER=dummy ");
