@@ -21,7 +21,8 @@ struct SongLoop {
     std::uint64_t passTicks; // from the player's start to that return
 };
 
-// Ticks enough for any song to come back: an hour at 46 2/3 a second.
+// How far a song is followed for its return: an hour of ticks at 46 2/3
+// a second.
 inline constexpr std::uint64_t songLoopSearchTicks = 168000;
 
 // Plays the module's rows, silently and in caller-driven mode, up to the
