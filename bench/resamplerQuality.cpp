@@ -54,7 +54,9 @@ constexpr std::size_t chunkSamples = 4096;
 using Resample = std::function<std::vector<float>(const std::vector<float>&, double outputRateHz)>;
 
 // 0 leaves libsoxr's own.
-double filePassbandEnd(double outputRateHz) { return outputRateHz >= fullBandRateHz ? fullBandPassbandEnd : 0; }
+double filePassbandEnd(double outputRateHz) {
+    return outputRateHz >= fullBandRateHz ? fullBandPassbandEnd : 0;
+}
 
 struct Candidate {
     const char* name;
@@ -78,7 +80,8 @@ std::vector<float> rounded16(const std::vector<float>& in) {
 }
 
 #if INTRO_HAVE_SAMPLERATE
-std::vector<float> viaLibsamplerate(const std::vector<float>& in, double outputRateHz, int converter) {
+std::vector<float> viaLibsamplerate(const std::vector<float>& in, double outputRateHz,
+                                    int converter) {
     int error = 0;
     SRC_STATE* state = src_new(converter, 1, &error);
     check(state != nullptr, "src_new");
@@ -110,7 +113,8 @@ std::vector<float> viaLibsamplerate(const std::vector<float>& in, double outputR
 
 // As the renderer used it: 16-bit in, converted by the library's own
 // routines both ways.
-std::vector<float> viaLibsamplerate16(const std::vector<float>& in, double outputRateHz, int converter) {
+std::vector<float> viaLibsamplerate16(const std::vector<float>& in, double outputRateHz,
+                                      int converter) {
     const std::vector<float> out = viaLibsamplerate(rounded16(in), outputRateHz, converter);
     std::vector<short> pcm(out.size());
     src_float_to_short_array(out.data(), pcm.data(), static_cast<int>(out.size()));
@@ -123,15 +127,16 @@ std::vector<float> viaLibsamplerate16(const std::vector<float>& in, double outpu
 // `Sample` float is the filter's own figure; std::int16_t is the
 // renderer's use, 16-bit in and out, rounded without dither.
 template <typename Sample>
-std::vector<float> viaSoxr(const std::vector<float>& tone, double outputRateHz, unsigned long recipe,
-                           unsigned long flags, double passbandEnd = 0) {
+std::vector<float> viaSoxr(const std::vector<float>& tone, double outputRateHz,
+                           unsigned long recipe, unsigned long flags, double passbandEnd = 0) {
     constexpr bool pcm = std::is_same_v<Sample, std::int16_t>;
     const std::vector<float> source = pcm ? rounded16(tone) : tone;
     std::vector<Sample> in(source.size());
     for (std::size_t i = 0; i < in.size(); ++i) {
         in[i] = pcm ? static_cast<Sample>(source[i] * 32768.0f) : static_cast<Sample>(source[i]);
     }
-    soxr_io_spec_t io = soxr_io_spec(pcm ? SOXR_INT16_I : SOXR_FLOAT32_I, pcm ? SOXR_INT16_I : SOXR_FLOAT32_I);
+    soxr_io_spec_t io =
+        soxr_io_spec(pcm ? SOXR_INT16_I : SOXR_FLOAT32_I, pcm ? SOXR_INT16_I : SOXR_FLOAT32_I);
     io.flags |= SOXR_NO_DITHER;
     soxr_quality_spec_t quality = soxr_quality_spec(recipe, flags);
     if (passbandEnd > 0) {
@@ -142,8 +147,9 @@ std::vector<float> viaSoxr(const std::vector<float>& tone, double outputRateHz, 
     // ratio it will be given, then told the ratio itself.
     const bool variable = (flags & SOXR_VR) != 0;
     const double ioRatio = inputRateHz / outputRateHz;
-    soxr_t soxr = variable ? soxr_create(ioRatio * 1.01, 1.0, 1, &error, &io, &quality, nullptr)
-                           : soxr_create(inputRateHz, outputRateHz, 1, &error, &io, &quality, nullptr);
+    soxr_t soxr = variable
+                      ? soxr_create(ioRatio * 1.01, 1.0, 1, &error, &io, &quality, nullptr)
+                      : soxr_create(inputRateHz, outputRateHz, 1, &error, &io, &quality, nullptr);
     check(soxr != nullptr && error == nullptr, "soxr_create");
     if (variable) {
         check(soxr_set_io_ratio(soxr, ioRatio, 0) == nullptr, "soxr_set_io_ratio");
@@ -157,10 +163,12 @@ std::vector<float> viaSoxr(const std::vector<float>& tone, double outputRateHz, 
         std::size_t used = 0;
         std::size_t made = 0;
         do {
-            check(soxr_process(soxr, data, remaining, &used, buffer.data(), buffer.size(), &made) == nullptr,
+            check(soxr_process(soxr, data, remaining, &used, buffer.data(), buffer.size(), &made) ==
+                      nullptr,
                   "soxr_process");
             for (std::size_t i = 0; i < made; ++i) {
-                out.push_back(pcm ? static_cast<float>(buffer[i]) / 32768.0f : static_cast<float>(buffer[i]));
+                out.push_back(pcm ? static_cast<float>(buffer[i]) / 32768.0f
+                                  : static_cast<float>(buffer[i]));
             }
             if (!end) {
                 data += used;
@@ -178,8 +186,8 @@ std::vector<float> viaSoxr(const std::vector<float>& tone, double outputRateHz, 
 std::vector<float> tone(double hz) {
     std::vector<float> in(static_cast<std::size_t>(toneSeconds * inputRateHz));
     for (std::size_t i = 0; i < in.size(); ++i) {
-        in[i] = static_cast<float>(toneAmplitude *
-                                   std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / inputRateHz));
+        in[i] = static_cast<float>(toneAmplitude * std::sin(2 * std::numbers::pi * hz *
+                                                            static_cast<double>(i) / inputRateHz));
     }
     return in;
 }
@@ -193,7 +201,8 @@ struct Fit {
 // settled part of the output.
 Fit fitSine(const std::vector<float>& y, double hz, double rateHz) {
     const auto skip = static_cast<std::size_t>(settleSeconds * rateHz);
-    const std::size_t end = std::min(y.size(), static_cast<std::size_t>((toneSeconds - settleSeconds) * rateHz));
+    const std::size_t end =
+        std::min(y.size(), static_cast<std::size_t>((toneSeconds - settleSeconds) * rateHz));
     double m[3][3]{};
     double v[3]{};
     for (std::size_t i = skip; i < end; ++i) {
@@ -227,7 +236,8 @@ Fit fitSine(const std::vector<float>& y, double hz, double rateHz) {
     double residual = 0;
     for (std::size_t i = skip; i < end; ++i) {
         const double phase = 2 * std::numbers::pi * hz * static_cast<double>(i) / rateHz;
-        const double e = static_cast<double>(y[i]) - (x[0] * std::sin(phase) + x[1] * std::cos(phase) + x[2]);
+        const double e =
+            static_cast<double>(y[i]) - (x[0] * std::sin(phase) + x[1] * std::cos(phase) + x[2]);
         residual += e * e;
     }
     const double toneRms = toneAmplitude / std::numbers::sqrt2;
@@ -238,13 +248,15 @@ Fit fitSine(const std::vector<float>& y, double hz, double rateHz) {
 
 double rmsDb(const std::vector<float>& y, double rateHz) {
     const auto skip = static_cast<std::size_t>(settleSeconds * rateHz);
-    const std::size_t end = std::min(y.size(), static_cast<std::size_t>((toneSeconds - settleSeconds) * rateHz));
+    const std::size_t end =
+        std::min(y.size(), static_cast<std::size_t>((toneSeconds - settleSeconds) * rateHz));
     double sum = 0;
     for (std::size_t i = skip; i < end; ++i) {
         sum += static_cast<double>(y[i]) * static_cast<double>(y[i]);
     }
     const double toneRms = toneAmplitude / std::numbers::sqrt2;
-    return 20 * std::log10(std::max(std::sqrt(sum / static_cast<double>(end - skip)), 1e-12) / toneRms);
+    return 20 *
+           std::log10(std::max(std::sqrt(sum / static_cast<double>(end - skip)), 1e-12) / toneRms);
 }
 
 struct Figures {
@@ -285,14 +297,17 @@ Figures measure(const Candidate& candidate, double outputRateHz) {
     }
     f.spursMeanDb = 10 * std::log10(spurPower / static_cast<double>(grid.size()));
     if (outputRateHz > wideOutputRateHz) {
-        auto gainAt = [&](double hz) { return fitSine(candidate.resample(tone(hz), outputRateHz), hz, outputRateHz).gainDb; };
+        auto gainAt = [&](double hz) {
+            return fitSine(candidate.resample(tone(hz), outputRateHz), hz, outputRateHz).gainDb;
+        };
         f.gainAt21kDb = gainAt(21000);
         f.gainAt23kDb = gainAt(23000);
     }
     // Finely spaced just above the output's Nyquist frequency, where a
     // filter's edge shows, then coarser.
     const double outputNyquist = outputRateHz / 2;
-    for (double hz = outputNyquist + 10; hz < inputRateHz / 2; hz += hz < outputNyquist + 500 ? 10 : 50) {
+    for (double hz = outputNyquist + 10; hz < inputRateHz / 2;
+         hz += hz < outputNyquist + 500 ? 10 : 50) {
         const double level = rmsDb(candidate.resample(tone(hz), outputRateHz), outputRateHz);
         f.stopDb = std::max(f.stopDb, level);
         if (outputRateHz - hz < audibleLimitHz) {
@@ -310,7 +325,8 @@ Figures measure(const Candidate& candidate, double outputRateHz) {
     for (int run = 0; run < 3; ++run) {
         const auto start = std::chrono::steady_clock::now();
         made = candidate.resample(long10, outputRateHz).size();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     f.samplesPerSecond = static_cast<double>(made) / best;
     return f;
@@ -339,37 +355,46 @@ int main(int argc, char** argv) {
                         "and millions of output samples per second of one core.\n");
             return 0;
         }
-        std::fprintf(stderr, "resamplerQuality: unknown argument '%s'\ntry 'resamplerQuality --help'\n", argv[1]);
+        std::fprintf(stderr,
+                     "resamplerQuality: unknown argument '%s'\ntry 'resamplerQuality --help'\n",
+                     argv[1]);
         return 2;
     }
-    const std::vector<Candidate> candidates{
+    const std::vector<Candidate> candidates {
 #if INTRO_HAVE_SAMPLERATE
-        {"libsamplerate best", [](auto& in, double r) { return viaLibsamplerate(in, r, SRC_SINC_BEST_QUALITY); }},
-        {"  16-bit as used",
-         [](auto& in, double r) { return viaLibsamplerate16(in, r, SRC_SINC_BEST_QUALITY); }},
-        {"libsamplerate medium",
-         [](auto& in, double r) { return viaLibsamplerate(in, r, SRC_SINC_MEDIUM_QUALITY); }},
+        {"libsamplerate best",
+         [](auto& in, double r) { return viaLibsamplerate(in, r, SRC_SINC_BEST_QUALITY); }},
+            {"  16-bit as used",
+             [](auto& in, double r) { return viaLibsamplerate16(in, r, SRC_SINC_BEST_QUALITY); }},
+            {"libsamplerate medium",
+             [](auto& in, double r) { return viaLibsamplerate(in, r, SRC_SINC_MEDIUM_QUALITY); }},
 #endif
-        {"libsoxr HQ (91 %)", [](auto& in, double r) { return viaSoxr<float>(in, r, SOXR_HQ, SOXR_LINEAR_PHASE); }},
-        {"libsoxr HQ for files",
-         [](auto& in, double r) { return viaSoxr<float>(in, r, SOXR_HQ, SOXR_LINEAR_PHASE, filePassbandEnd(r)); }},
-        {"  16-bit as used",
-         [](auto& in, double r) {
-             return viaSoxr<std::int16_t>(in, r, SOXR_HQ, SOXR_LINEAR_PHASE, filePassbandEnd(r));
-         }},
-        {"libsoxr variable-rate", [](auto& in, double r) { return viaSoxr<float>(in, r, SOXR_HQ, SOXR_VR); }},
+            {"libsoxr HQ (91 %)",
+             [](auto& in, double r) { return viaSoxr<float>(in, r, SOXR_HQ, SOXR_LINEAR_PHASE); }},
+            {"libsoxr HQ for files",
+             [](auto& in, double r) {
+                 return viaSoxr<float>(in, r, SOXR_HQ, SOXR_LINEAR_PHASE, filePassbandEnd(r));
+             }},
+            {"  16-bit as used",
+             [](auto& in, double r) {
+                 return viaSoxr<std::int16_t>(in, r, SOXR_HQ, SOXR_LINEAR_PHASE,
+                                              filePassbandEnd(r));
+             }},
+            {"libsoxr variable-rate",
+             [](auto& in, double r) { return viaSoxr<float>(in, r, SOXR_HQ, SOXR_VR); }},
     };
-    std::printf("%-22s %6s  %15s %8s %8s %9s %8s %7s %7s %10s\n", "resampler", "to Hz", "pass band dB",
-                "spurs", "mean", "stop band", "audible", "21 kHz", "23 kHz", "Msamples/s");
+    std::printf("%-22s %6s  %15s %8s %8s %9s %8s %7s %7s %10s\n", "resampler", "to Hz",
+                "pass band dB", "spurs", "mean", "stop band", "audible", "21 kHz", "23 kHz",
+                "Msamples/s");
     for (const double rate : {48000.0, 44100.0, 22050.0}) {
         for (const Candidate& c : candidates) {
             const Figures f = measure(c, rate);
             const bool fullBand = rate > wideOutputRateHz;
             std::printf("%-22s %6.0f  %7s..%-7s %8s %8s %9s %8s %7s %7s %10.1f\n", c.name, rate,
                         db(f.passMinDb).c_str(), db(f.passMaxDb).c_str(), db(f.spursDb).c_str(),
-                        db(f.spursMeanDb).c_str(), db(f.stopDb).c_str(), db(f.audibleAliasDb).c_str(),
-                        fullBand ? db(f.gainAt21kDb).c_str() : "-", fullBand ? db(f.gainAt23kDb).c_str() : "-",
-                        f.samplesPerSecond / 1e6);
+                        db(f.spursMeanDb).c_str(), db(f.stopDb).c_str(),
+                        db(f.audibleAliasDb).c_str(), fullBand ? db(f.gainAt21kDb).c_str() : "-",
+                        fullBand ? db(f.gainAt23kDb).c_str() : "-", f.samplesPerSecond / 1e6);
             std::fflush(stdout);
         }
     }

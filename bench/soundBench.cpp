@@ -36,8 +36,8 @@ public:
 const CollectedSong& song() {
     static const CollectedSong collected = [] {
         CollectedSong c;
-        renderSong(std::vector<std::uint8_t>(assets::song, assets::song + assets::songBytes), RenderMode::frames,
-                   songSeconds, c);
+        renderSong(std::vector<std::uint8_t>(assets::song, assets::song + assets::songBytes),
+                   RenderMode::frames, songSeconds, c);
         return c;
     }();
     return collected;
@@ -52,7 +52,8 @@ void songPcm(benchmark::State& state, std::uint32_t rateHz, SoundRenderer::Resam
         std::size_t from = 0;
         for (const CollectedSong::FrameEnd& end : collected.frameEnds) {
             samples.clear();
-            renderer.render({collected.writes.data() + from, end.writesBefore - from}, end.time, samples);
+            renderer.render({collected.writes.data() + from, end.writesBefore - from}, end.time,
+                            samples);
             from = end.writesBefore;
             total += samples.size();
         }
@@ -62,14 +63,17 @@ void songPcm(benchmark::State& state, std::uint32_t rateHz, SoundRenderer::Resam
         benchmark::DoNotOptimize(samples.data());
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(total));
-    state.counters["songSecondsPerSecond"] =
-        benchmark::Counter(songSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["songSecondsPerSecond"] = benchmark::Counter(
+        songSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 BENCHMARK_CAPTURE(songPcm, native, SoundRenderer::nativeRateHz, SoundRenderer::Resampling::best)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(songPcm, file48000, 48000, SoundRenderer::Resampling::best)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(songPcm, file44100, 44100, SoundRenderer::Resampling::best)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(songPcm, live48000, 48000, SoundRenderer::Resampling::live)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(songPcm, file48000, 48000, SoundRenderer::Resampling::best)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(songPcm, file44100, 44100, SoundRenderer::Resampling::best)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(songPcm, live48000, 48000, SoundRenderer::Resampling::live)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -50,12 +50,13 @@ soxr_t makeResampler(std::uint32_t outputRateHz, SoundRenderer::Resampling resam
         if (outputRateHz >= fullBandRateHz) {
             quality.passband_end = fullBandPassbandEnd;
         }
-        resampler = soxr_create(SoundRenderer::nativeRateHz, outputRateHz, 1, &error, &io, &quality, nullptr);
+        resampler = soxr_create(SoundRenderer::nativeRateHz, outputRateHz, 1, &error, &io, &quality,
+                                nullptr);
     } else {
         // A variable-rate resampler is made for the largest ratio it will be given.
         const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, SOXR_VR);
-        resampler = soxr_create(ioRatio(outputRateHz, 1 - SoundRenderer::maxLiveAdjustment), 1, 1, &error, &io,
-                                &quality, nullptr);
+        resampler = soxr_create(ioRatio(outputRateHz, 1 - SoundRenderer::maxLiveAdjustment), 1, 1,
+                                &error, &io, &quality, nullptr);
         if (error == nullptr) {
             error = soxr_set_io_ratio(resampler, ioRatio(outputRateHz, 1), 0);
         }
@@ -83,12 +84,13 @@ struct SoundRenderer::State {
         for (;;) {
             std::size_t used = 0;
             std::size_t made = 0;
-            if (const soxr_error_t error =
-                    soxr_process(resampler, in, count, &used, resampled.data(), resampled.size(), &made);
+            if (const soxr_error_t error = soxr_process(resampler, in, count, &used,
+                                                        resampled.data(), resampled.size(), &made);
                 error != nullptr) {
                 resamplerFault(error);
             }
-            out.insert(out.end(), resampled.begin(), resampled.begin() + static_cast<std::ptrdiff_t>(made));
+            out.insert(out.end(), resampled.begin(),
+                       resampled.begin() + static_cast<std::ptrdiff_t>(made));
             if (in != nullptr) {
                 in += used;
                 count -= used;
@@ -102,11 +104,12 @@ struct SoundRenderer::State {
 
     void renderTo(std::uint64_t target, std::vector<std::int16_t>& out) {
         while (chip.samplesGenerated() < target) {
-            const auto count =
-                static_cast<std::size_t>(std::min<std::uint64_t>(target - chip.samplesGenerated(), chunkSamples));
+            const auto count = static_cast<std::size_t>(
+                std::min<std::uint64_t>(target - chip.samplesGenerated(), chunkSamples));
             chip.generate(native.data(), count);
             if (resampler == nullptr) {
-                out.insert(out.end(), native.begin(), native.begin() + static_cast<std::ptrdiff_t>(count));
+                out.insert(out.end(), native.begin(),
+                           native.begin() + static_cast<std::ptrdiff_t>(count));
             } else {
                 resample(count, out);
             }

@@ -24,12 +24,12 @@ public:
     // How the chip's output is resampled to another rate. Files get a
     // fixed-ratio linear-phase filter flat to 0.01 dB up to 94 % of the
     // output's Nyquist frequency (22.5 kHz at 48 kHz; 91 % below 44.1 kHz),
-    // whose aliases and spurs stay below -130 dB. Playing live gets the variable-rate one,
-    // equally flat to 21 kHz and below -100 dB over the band, whose ratio
-    // can follow the device's clock (adjustLiveRatio); it may let through
-    // what lies within 1 % of the output's Nyquist frequency, which at
-    // 44.1 kHz and above lands beyond hearing. A live renderer resamples
-    // at the native rate too, so that its ratio can move.
+    // whose aliases and spurs stay below -130 dB. Playing live gets the
+    // variable-rate one, equally flat to 21 kHz and below -100 dB over the
+    // band, whose ratio can follow the device's clock (adjustLiveRatio); it
+    // may let through what lies within 1 % of the output's Nyquist
+    // frequency, which at 44.1 kHz and above lands beyond hearing. A live
+    // renderer resamples at the native rate too, so that its ratio can move.
     enum class Resampling { best, live };
 
     // The furthest adjustLiveRatio moves the output rate from its nominal value.

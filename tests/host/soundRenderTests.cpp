@@ -93,16 +93,17 @@ TEST(SoundRenderer, LiveRatioAdjustmentScalesTheOutput) {
         renderer.finish(out);
         // Two seconds at the new ratio, less what the change's slew and the
         // filter's reach take (a few hundred samples).
-        EXPECT_NEAR(static_cast<double>(out.size() - before), 2 * rate * c.expectedFactor, 300) << c.factor;
+        const auto made = static_cast<double>(out.size() - before);
+        EXPECT_NEAR(made, 2 * rate * c.expectedFactor, 300) << c.factor;
         const std::vector<std::int16_t> tone(out.end() - rate, out.end() - rate / 10);
         EXPECT_NEAR(opl2::fixtures::signChanges(tone), 880 * 0.9 / c.expectedFactor, 3) << c.factor;
     }
 }
 
 TEST(SoundRenderer, FrameByFrameRenderingEqualsOneGo) {
-    for (const auto [rate, resampling] : {RateCase{SoundRenderer::nativeRateHz, SoundRenderer::Resampling::best},
-                                          RateCase{48000, SoundRenderer::Resampling::best},
-                                          RateCase{48000, SoundRenderer::Resampling::live}}) {
+    using enum SoundRenderer::Resampling;
+    for (const auto [rate, resampling] : {RateCase{SoundRenderer::nativeRateHz, best},
+                                          RateCase{48000, best}, RateCase{48000, live}}) {
         const auto writes = concertAWrites();
         SoundRenderer whole(rate, resampling);
         std::vector<std::int16_t> once;
