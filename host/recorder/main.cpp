@@ -1,9 +1,7 @@
 // intro-record: the headless recorder. Runs the show's own frame loop on the
 // emulated PC with a virtual clock that never waits, and writes what the
 // options ask for: frames as PNGs, the sound as a WAV, the OPL2 register
-// writes as VGM, the stored data.
-#include <unistd.h>
-
+// writes as VGM, the show as a video file, the stored data.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +16,8 @@
 #include "host/pc/soundRender.h"
 #include "host/recorder/indexedPng.h"
 #include "host/recorder/recorderOptions.h"
+#include "host/recorder/runProgress.h"
+#include "host/video/videoWriter.h"
 #include "host/wav/wavFile.h"
 #include "host/vgm/vgmWriter.h"
 
@@ -82,31 +82,6 @@ std::string frameFileName(std::uint32_t frame) {
     return name;
 }
 
-// Progress on standard error: rewritten in place on a terminal, a line now
-// and then otherwise.
-class Progress {
-public:
-    Progress(bool enabled, std::uint32_t total)
-        : enabled_(enabled), onTerminal_(isatty(STDERR_FILENO) != 0), total_(total) {}
-
-    void frameDone(std::uint32_t frame) const {
-        const std::uint32_t every = onTerminal_ ? 25 : 1000;
-        if (!enabled_ || (frame % every != 0 && frame != total_)) {
-            return;
-        }
-        std::fprintf(stderr, onTerminal_ ? "\rintro-record: frame %u of %u" : "intro-record: frame %u of %u\n",
-                     frame, total_);
-        if (onTerminal_ && frame == total_) {
-            std::fputc('\n', stderr);
-        }
-    }
-
-private:
-    bool enabled_;
-    bool onTerminal_;
-    std::uint32_t total_;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -148,6 +123,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "intro-record: %s\n", wavError.c_str());
             return outputError;
         }
+    }
+    VideoWriter video;
+    std::string videoError;
+    if (options->video.file && !video.open(options->video, options->wav.rateHz, videoError)) {
+        std::fprintf(stderr, "intro-record: %s\n", videoError.c_str());
+        return outputError;
+    }
+    if (options->wav.file || options->video.file) {
         sound.emplace(options->wav.rateHz);
     }
 
@@ -155,13 +138,22 @@ int main(int argc, char** argv) {
     EmulatedPc& machine = emulatedPc();
     machine.oplPresent = !options->noOpl;
     VgmWriter vgm;
+    RunProgress progress(!options->quiet, options->frames);
+    std::uint32_t frame = 0;
+    bool writeFailed = false;
     // Each present takes the OPL2 writes stamped since the last one: into the
     // sound, and into the VGM at the given sample (frame k's, the start-up's
     // with frame 1's, at its first sample).
     auto takeOplWrites = [&](std::uint32_t vgmSample) {
         if (sound) {
             sound->render(machine.opl.writes(), machine.now(), samples);
-            wav.append(samples);
+            if (options->wav.file) {
+                wav.append(samples);
+            }
+            if (options->video.file && !writeFailed && !video.addSound(samples, videoError)) {
+                std::fprintf(stderr, "intro-record: %s\n", videoError.c_str());
+                writeFailed = true;
+            }
             samples.clear();
         }
         if (options->vgmFile) {
@@ -171,9 +163,6 @@ int main(int argc, char** argv) {
         }
         machine.opl.clearWrites();
     };
-    const Progress progress(!options->quiet, options->frames);
-    std::uint32_t frame = 0;
-    bool writeFailed = false;
     machine.onPresent = [&] {
         ++frame;
         if (options->pngDir && !writeFailed &&
@@ -184,6 +173,11 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "intro-record: %s\n", pngError.c_str());
                 writeFailed = true;
             }
+        }
+        if (options->video.file && !writeFailed &&
+            !video.addFrame(machine.vga.videoMemory(), machine.vga.dac(), videoError)) {
+            std::fprintf(stderr, "intro-record: %s\n", videoError.c_str());
+            writeFailed = true;
         }
         if (hashes != nullptr) {
             std::fprintf(hashes, "%06u %016llx\n", frame,
@@ -201,6 +195,13 @@ int main(int argc, char** argv) {
     takeOplWrites(samplesPerFrame * frame);
     if (sound) {
         sound->finish(samples);
+    }
+    if (options->video.file && !writeFailed &&
+        (!video.addSound(samples, videoError) || !video.finish(videoError))) {
+        std::fprintf(stderr, "intro-record: %s\n", videoError.c_str());
+        return outputError;
+    }
+    if (options->wav.file) {
         wav.append(samples);
         if (!wav.close()) {
             std::fprintf(stderr, "intro-record: cannot write %s\n", options->wav.file->c_str());

@@ -22,6 +22,14 @@ const char* const recorderUsage =
     "  --vgm FILE          every OPL2 register write of the run as a VGM file:\n"
     "                      the start-up's first, then frame k's at sample\n"
     "                      630 x (k - 1) of 44100 Hz, the exit's after the last\n"
+    "  --video FILE        the show as a video file with its sound, by the name's\n"
+    "                      ending: .mkv, the lossless master (every frame at\n"
+    "                      70 fps as its own 320 x 200 indexed picture, shown\n"
+    "                      at 4:3, and FLAC sound at --rate); .mp4, to share\n"
+    "                      (H.264 sharply scaled to 4:3, AAC sound)\n"
+    "  --video-size WxH    the .mp4's size: 4:3, from 320x240 to 2880x2160\n"
+    "                      (default 1440x1080)\n"
+    "  --video-quality Q   the .mp4's encoding: draft, good (default) or best\n"
     "  --no-opl            run without an OPL2 card: the show is silent\n"
     "  --quiet             no progress on standard error\n"
     "  --help              this text\n";
@@ -54,7 +62,8 @@ std::optional<RecorderOptions> parseRecorderOptions(const std::vector<std::strin
         }
         const bool takesValue = arg == "--frames" || arg == "--png" || arg == "--png-frames" ||
                                 arg == "--dump-assets" || arg == "--frame-hashes" ||
-                                WavOptions::isOption(arg) || arg == "--vgm";
+                                WavOptions::isOption(arg) || arg == "--vgm" ||
+                                VideoOptions::isOption(arg);
         if (!takesValue) {
             error = "unknown option " + arg;
             return std::nullopt;
@@ -87,6 +96,10 @@ std::optional<RecorderOptions> parseRecorderOptions(const std::vector<std::strin
             }
         } else if (arg == "--vgm") {
             options.vgmFile = value;
+        } else if (VideoOptions::isOption(arg)) {
+            if (!options.video.take(arg, value, error)) {
+                return std::nullopt;
+            }
         } else {
             options.dumpAssetsDir = value;
         }
@@ -95,7 +108,9 @@ std::optional<RecorderOptions> parseRecorderOptions(const std::vector<std::strin
         error = "--png-frames needs --png DIR to say where the frames go";
         return std::nullopt;
     }
-    if (!options.wav.complete("FILE", error)) {
+    // The video's sound takes --rate too.
+    if ((!options.video.file && !options.wav.complete("FILE", error)) ||
+        !options.video.complete(options.wav.rateHz, error)) {
         return std::nullopt;
     }
     return options;

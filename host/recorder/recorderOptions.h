@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/recorder/frameList.h"
+#include "host/video/videoOptions.h"
 #include "host/wav/wavFile.h"
 
 inline constexpr std::uint32_t defaultFrameCount = 956;
@@ -20,6 +21,7 @@ struct RecorderOptions {
     std::optional<std::filesystem::path> frameHashesFile;
     WavOptions wav;
     std::optional<std::filesystem::path> vgmFile;
+    VideoOptions video;
     bool noOpl = false; // the emulated PC without its OPL2 card
     bool quiet = false;
     bool help = false;
