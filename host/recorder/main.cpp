@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
             (!options->pngFrames || options->pngFrames->contains(frame))) {
             std::string pngError;
             if (!writeIndexedPng(*options->pngDir / frameFileName(frame),
-                                 machine.vga.videoMemory(), machine.vga.dac(), pngError)) {
+                                 machine.vga.videoMemory(), machine.vga.dac(), frame, pngError)) {
                 std::fprintf(stderr, "intro-record: %s\n", pngError.c_str());
                 writeFailed = true;
             }
