@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 
 namespace {
@@ -12,7 +13,9 @@ constexpr std::array<std::uint32_t, 12> aacRatesHz = {8000,  11025, 12000, 16000
                                                       32000, 44100, 48000, 64000, 88200, 96000};
 
 std::optional<VideoKind> kindOf(const std::filesystem::path& file) {
-    const std::string ending = file.extension().string();
+    std::string ending = file.extension().string();
+    std::transform(ending.begin(), ending.end(), ending.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (ending == ".mkv") {
         return VideoKind::master;
     }
