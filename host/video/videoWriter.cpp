@@ -5,7 +5,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
-#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -129,9 +128,12 @@ struct VideoWriter::State {
         }
     }
 
+    // "cannot write FILE: what: the library's reason", either part left out
+    // when empty.
     bool fail(std::string& error, const std::string& what, int code) {
+        const std::string reason = code < 0 ? libraryError(code) : "";
         error = "cannot write " + target.string() + ": " + what +
-                (code < 0 ? ": " + libraryError(code) : "");
+                (!what.empty() && !reason.empty() ? ": " : "") + reason;
         return false;
     }
 
@@ -170,10 +172,7 @@ bool VideoWriter::State::makeTemporaryFile(std::string& error) {
 
 bool VideoWriter::State::openPicture(const VideoOptions& options, std::string& error) {
     const bool master = kind == VideoKind::master;
-    const AVCodec* codec = avcodec_find_encoder(master ? AV_CODEC_ID_PNG : AV_CODEC_ID_H264);
-    if (codec == nullptr || (!master && std::strcmp(codec->name, "libx264") != 0)) {
-        codec = master ? nullptr : avcodec_find_encoder_by_name("libx264");
-    }
+    const AVCodec* codec = avcodec_find_encoder_by_name(master ? "png" : "libx264");
     if (codec == nullptr) {
         return fail(error, master ? "no PNG encoder in FFmpeg" : "no libx264 encoder in FFmpeg", 0);
     }
@@ -307,7 +306,7 @@ bool VideoWriter::State::writePackets(AVCodecContext* codec, AVStream* stream,
         packet->stream_index = stream->index;
         code = av_interleaved_write_frame(format, packet);
         if (code < 0) {
-            return fail(error, "the file", code);
+            return fail(error, "", code);
         }
     }
 }
@@ -458,7 +457,7 @@ bool VideoWriter::open(const VideoOptions& options, std::uint32_t soundRateHz,
     }
     code = avio_open2(&s.format->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, nullptr);
     if (code < 0) {
-        return s.fail(error, "cannot open it", code);
+        return s.fail(error, "", code);
     }
     AVDictionary* muxerOptions = nullptr;
     if (!master) {
@@ -468,7 +467,7 @@ bool VideoWriter::open(const VideoOptions& options, std::uint32_t soundRateHz,
     code = avformat_write_header(s.format, &muxerOptions);
     av_dict_free(&muxerOptions);
     if (code < 0) {
-        return s.fail(error, "the header", code);
+        return s.fail(error, "", code);
     }
     return true;
 }
@@ -525,11 +524,11 @@ bool VideoWriter::finish(std::string& error) {
     }
     int code = av_write_trailer(s.format);
     if (code < 0) {
-        return s.fail(error, "the trailer", code);
+        return s.fail(error, "", code);
     }
     code = avio_closep(&s.format->pb);
     if (code < 0) {
-        return s.fail(error, "closing it", code);
+        return s.fail(error, "", code);
     }
     std::error_code renameError;
     std::filesystem::rename(s.temporary, s.target, renameError);
