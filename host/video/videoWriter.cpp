@@ -105,6 +105,8 @@ struct VideoWriter::State {
     PaletteYuv paletteYuv;
     std::vector<int> sourceColumns;
     std::vector<int> sourceRows;
+    std::vector<std::uint16_t> cbPairSums; // a show row's, at the colour planes' width
+    std::vector<std::uint16_t> crPairSums;
 
     std::vector<std::int16_t> pendingSound; // samples not yet encoded
     std::int64_t framesAdded = 0;
@@ -250,6 +252,8 @@ bool VideoWriter::State::openPicture(const VideoOptions& options, std::string& e
                              unchanged);
     sourceColumns = nearestSources(vga::screenWidth, c.width);
     sourceRows = nearestSources(vga::screenHeight, c.height);
+    cbPairSums.resize(std::size_t{vga::screenHeight} * static_cast<std::size_t>(c.width / 2));
+    crPairSums.resize(cbPairSums.size());
     return true;
 }
 
@@ -382,8 +386,7 @@ void VideoWriter::State::fillShareablePicture(const Vga::VideoMemory& pixels,
     };
     const int width = picture->width;
     const int height = picture->height;
-    // Output rows from the same show row are the same; so are colour rows
-    // from the same pair.
+    // Output rows from the same show row are the same.
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = planeRow(0, y);
         if (y > 0 && sourceRow(y) == sourceRow(y - 1)) {
@@ -395,27 +398,42 @@ void VideoWriter::State::fillShareablePicture(const Vga::VideoMemory& pixels,
             row[x] = paletteYuv.y[show[sourceColumn(x)]];
         }
     }
+    // Each colour sample sums a pair of columns in each of two rows: the
+    // pairs' sums are made once for each show row, then added row to row.
+    const int colourWidth = width / 2;
+    const auto pairRow = [&](std::vector<std::uint16_t>& sums, int showRow) {
+        return sums.data() + static_cast<std::size_t>(showRow) * static_cast<std::size_t>(colourWidth);
+    };
+    for (int showRow = 0; showRow < vga::screenHeight; ++showRow) {
+        const std::uint8_t* show = pixels.data() + static_cast<std::size_t>(showRow) * vga::screenWidth;
+        std::uint16_t* cbSums = pairRow(cbPairSums, showRow);
+        std::uint16_t* crSums = pairRow(crPairSums, showRow);
+        for (int cx = 0; cx < colourWidth; ++cx) {
+            const std::uint8_t left = show[sourceColumn(2 * cx)];
+            const std::uint8_t right = show[sourceColumn(2 * cx + 1)];
+            cbSums[cx] = static_cast<std::uint16_t>(paletteYuv.cb[left] + paletteYuv.cb[right]);
+            crSums[cx] = static_cast<std::uint16_t>(paletteYuv.cr[left] + paletteYuv.cr[right]);
+        }
+    }
     for (int cy = 0; cy < height / 2; ++cy) {
         std::uint8_t* cbRow = planeRow(1, cy);
         std::uint8_t* crRow = planeRow(2, cy);
-        const std::uint8_t* top = sourceRow(2 * cy);
-        const std::uint8_t* bottom = sourceRow(2 * cy + 1);
-        if (cy > 0 && top == sourceRow(2 * cy - 2) && bottom == sourceRow(2 * cy - 1)) {
-            std::memcpy(cbRow, planeRow(1, cy - 1), static_cast<std::size_t>(width / 2));
-            std::memcpy(crRow, planeRow(2, cy - 1), static_cast<std::size_t>(width / 2));
+        const int top = sourceRows[static_cast<std::size_t>(2 * cy)];
+        const int bottom = sourceRows[static_cast<std::size_t>(2 * cy + 1)];
+        if (cy > 0 && top == sourceRows[static_cast<std::size_t>(2 * cy - 2)] &&
+            bottom == sourceRows[static_cast<std::size_t>(2 * cy - 1)]) {
+            std::memcpy(cbRow, planeRow(1, cy - 1), static_cast<std::size_t>(colourWidth));
+            std::memcpy(crRow, planeRow(2, cy - 1), static_cast<std::size_t>(colourWidth));
             continue;
         }
-        for (int cx = 0; cx < width / 2; ++cx) {
-            const int left = sourceColumn(2 * cx);
-            const int right = sourceColumn(2 * cx + 1);
-            const std::array<std::uint8_t, 4> four{top[left], top[right], bottom[left], bottom[right]};
-            const auto average = [&four](const std::array<std::uint8_t, vga::dacEntries>& plane) {
-                const int sum = plane[four[0]] + plane[four[1]] + plane[four[2]] + plane[four[3]];
-                return static_cast<std::uint8_t>((sum + 2) / 4);
-            };
-            cbRow[cx] = average(paletteYuv.cb);
-            crRow[cx] = average(paletteYuv.cr);
-        }
+        const auto average = [colourWidth](std::uint8_t* row, const std::uint16_t* upper,
+                                           const std::uint16_t* lower) {
+            for (int cx = 0; cx < colourWidth; ++cx) {
+                row[cx] = static_cast<std::uint8_t>((upper[cx] + lower[cx] + 2) / 4);
+            }
+        };
+        average(cbRow, pairRow(cbPairSums, top), pairRow(cbPairSums, bottom));
+        average(crRow, pairRow(crPairSums, top), pairRow(crPairSums, bottom));
     }
 }
 
