@@ -529,6 +529,10 @@ bool VideoWriter::addSound(std::span<const std::int16_t> samples, std::string& e
     return s.encodeSound(false, error);
 }
 
+const std::filesystem::path& VideoWriter::unfinishedFile() const {
+    return state_->temporary;
+}
+
 bool VideoWriter::finish(std::string& error) {
     State& s = *state_;
     const std::int64_t total = s.soundForFrames();

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -35,6 +36,9 @@ public:
     // Ends the sound with the last frame (silence makes up any shortfall),
     // flushes the encoders, and gives the file its name.
     bool finish(std::string& error);
+    // The file being written, under its temporary name until finish()
+    // gives it the target's: what a run that stops must remove.
+    const std::filesystem::path& unfinishedFile() const;
 
 private:
     struct State;

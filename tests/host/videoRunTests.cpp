@@ -12,6 +12,7 @@ extern "C" {
 }
 #include <png.h>
 
+#include <csignal>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -416,7 +417,7 @@ TEST(VideoRun, BadVideoOptionsAreRefusedInOneLine) {
     }
 }
 
-TEST(VideoRun, AFileThatCannotBeWrittenStopsTheRunAndLeavesNoFile) {
+TEST(VideoRun, AFileThatCannotBeWrittenOrAStoppedRunLeavesNoFile) {
     const fs::path dir = freshDir("unwritable");
     const ProgramResult missing =
         runRecorderForErrors("--quiet --frames 10 --video " + (dir / "no" / "such" / "dir.mkv").string());
@@ -432,6 +433,13 @@ TEST(VideoRun, AFileThatCannotBeWrittenStopsTheRunAndLeavesNoFile) {
     EXPECT_EQ(full.status, 1);
     EXPECT_NE(full.out.find("File too large"), std::string::npos) << full.out;
     EXPECT_TRUE(fs::is_empty(dir)) << "nothing is left that looks like a video";
+
+    // Ended by a signal midway, the run leaves nothing either.
+    const ProgramResult stopped = runProgram("timeout --preserve-status -s TERM 0.5 " + std::string(INTRO_RECORD) +
+                                             " --quiet --frames 1000000 --video " + (dir / "stopped.mp4").string() +
+                                             " 2>&1 >/dev/null");
+    EXPECT_EQ(stopped.status, 128 + SIGTERM) << stopped.out;
+    EXPECT_TRUE(fs::is_empty(dir));
     fs::remove_all(dir);
 }
 
