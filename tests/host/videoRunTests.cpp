@@ -402,7 +402,8 @@ TEST(VideoRun, BadVideoOptionsAreRefusedInOneLine) {
         const char* args;
         const char* says;
     };
-    for (const Case c : {Case{"--video a.avi", ".mkv"}, Case{"--video a.mp4 --video-size 1000x1000", "4:3"},
+    for (const Case c : {Case{"--video a.avi", ".mkv"}, Case{"--video -", ".mp4"},
+                         Case{"--video a.mp4 --video-size 1000x1000", "4:3"},
                          Case{"--video a.mp4 --video-size 160x120", "320x240"},
                          Case{"--video a.mp4 --video-size 3200x2400", "2880x2160"},
                          Case{"--video a.mp4 --video-size 324x243", "odd"},
@@ -413,7 +414,8 @@ TEST(VideoRun, BadVideoOptionsAreRefusedInOneLine) {
                          Case{"--video a.mp4 --rate native", "AAC"}}) {
         const ProgramResult r = runRecorderForErrors(std::string("--frames 1 ") + c.args);
         EXPECT_EQ(r.status, 2) << c.args;
-        EXPECT_NE(firstLine(r.out).find(c.says), std::string::npos) << c.args << ": " << firstLine(r.out);
+        EXPECT_EQ(r.out, firstLine(r.out) + "\n") << c.args;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
     }
 }
 
