@@ -21,6 +21,7 @@
 #include "host/modplayer/amdplayOptions.h"
 #include "host/modplayer/songRender.h"
 #include "host/modplayer/speakerOutput.h"
+#include "host/modplayer/vgmRender.h"
 #include "host/pc/soundRender.h"
 #include "host/vgm/vgmWriter.h"
 #include "host/wav/wavFile.h"
@@ -33,25 +34,6 @@ constexpr int invalidModule = 2;
 constexpr std::uint64_t passTickLimit = 168000;
 // "Until Ctrl+C": the song repeats for as long as this, a year.
 constexpr double foreverSeconds = 365.0 * 24 * 60 * 60;
-
-// The register writes as VGM, into a file opened before the rendering.
-class VgmOutput : public RenderOutput {
-public:
-    explicit VgmOutput(OutputFile& file) : file_(file) {}
-    void write(ClockUnits time, std::uint8_t reg, std::uint8_t value) override {
-        writer_.write(vgmSampleAt(time), reg, value);
-    }
-    void finish(ClockUnits end) override {
-        if (file_.write(writer_.finish(vgmSampleAt(end)))) {
-            file_.close();
-        }
-    }
-    bool stopped() const override { return file_.failed(); }
-
-private:
-    VgmWriter writer_;
-    OutputFile& file_;
-};
 
 // Sound through the chip model, written as it comes: the writes are held
 // only until the clock passes them, so a long rendering needs little memory.
@@ -79,7 +61,7 @@ public:
             wav_.close();
         }
     }
-    bool stopped() const override { return !wav_.error().empty(); }
+    bool failed() const override { return !wav_.error().empty(); }
 
 private:
     static constexpr std::size_t batchWrites = 4096;
@@ -115,25 +97,41 @@ public:
         }
         progress_.reached(now / virtualTime::unitsPerSecond);
     }
+    void beforeTick(const PlayerState& state, ClockUnits time) override {
+        for (const auto& o : outputs_) {
+            o->beforeTick(state, time);
+        }
+    }
     bool stopped() const override {
+        return failed() || std::any_of(outputs_.begin(), outputs_.end(),
+                                       [](const auto& o) { return o->stopped(); });
+    }
+    bool failed() const override {
         return stopSignal() != 0 || std::any_of(outputs_.begin(), outputs_.end(),
-                                                [](const auto& o) { return o->stopped(); });
+                                                [](const auto& o) { return o->failed(); });
     }
     void finish(ClockUnits end) override {
-        if (!stopped()) {
+        const bool cut = failed();
+        if (!cut) {
             progress_.reached(end / virtualTime::unitsPerSecond);
         }
         progress_.breakLine(); // for a message after a stop
         for (const auto& o : outputs_) {
-            if (!stopped()) {
+            if (!cut) {
                 o->finish(end);
             }
         }
+        end_ = end;
+    }
+    // Seconds of song rendered.
+    double seconds() const {
+        return static_cast<double>(end_) / static_cast<double>(virtualTime::unitsPerSecond);
     }
 
 private:
     std::vector<std::unique_ptr<RenderOutput>> outputs_;
     Progress progress_;
+    ClockUnits end_ = 0;
 };
 
 std::string numberList(const std::set<int>& numbers) {
@@ -206,22 +204,31 @@ void report(const std::string& message) {
 // Into the files asked for: every one checked and opened before the
 // rendering starts, and all removed again if any write fails.
 int renderToFiles(const std::vector<std::uint8_t>& module, const AmdplayOptions& options,
-                  double seconds) {
+                  double passSeconds) {
     const std::vector<NamedPath> outputs = options.outputs();
     const NamedPath input{"the module", options.module};
     if (const auto refused = refuseOutputs(program, outputs, {&input, 1})) {
         return *refused;
     }
+    // A VGM without --seconds holds one whole pass, so that it can loop.
+    const double onePass = passSeconds > 1 ? passSeconds : 1;
+    const VgmPlan vgmPlan = options.vgmFile ? planVgm(module, options.seconds, onePass) : VgmPlan{};
+    const double seconds = options.vgmFile ? vgmPlan.seconds : options.seconds.value_or(onePass);
     PartialOutputs partial;
     std::vector<std::unique_ptr<RenderOutput>> renderOutputs;
-    OutputFile vgmFile;
+    VgmWriter vgm;
+    const VgmOutput* vgmOutput = nullptr;
     if (options.vgmFile) {
-        if (!vgmFile.open(*options.vgmFile)) {
-            report(vgmFile.error());
+        std::string error;
+        if (!vgm.open(*options.vgmFile, error)) {
+            report(error);
             return fileErrorStatus;
         }
         partial.addFile(*options.vgmFile);
-        renderOutputs.push_back(std::make_unique<VgmOutput>(vgmFile));
+        auto output = std::make_unique<VgmOutput>(
+            vgm, renderTag(module, options.module, options.mode), vgmPlan);
+        vgmOutput = output.get();
+        renderOutputs.push_back(std::move(output));
     }
     WavWriter wav;
     if (options.wav.file) {
@@ -244,7 +251,7 @@ int renderToFiles(const std::vector<std::uint8_t>& module, const AmdplayOptions&
         partial.removeAll();
         endByStopSignal();
     }
-    for (const std::string& failure : {vgmFile.error(), wav.error()}) {
+    for (const std::string& failure : {vgm.error(), wav.error()}) {
         if (!failure.empty()) {
             report(failure);
             return fileErrorStatus;
@@ -258,9 +265,11 @@ int renderToFiles(const std::vector<std::uint8_t>& module, const AmdplayOptions&
             if (output.option == "--wav") {
                 form = " at " + std::to_string(options.wav.rateHz) + " Hz" +
                        (wav.isRf64() ? " (RF64, past 4 GiB)" : "");
+            } else if (vgmOutput != nullptr && vgmOutput->loops()) {
+                form = ", looping where the song comes back,";
             }
-            std::fprintf(stderr, "%s: %.1f s of %s in %s mode%s written to %s\n", program, seconds,
-                         options.module.c_str(), mode, form.c_str(),
+            std::fprintf(stderr, "%s: %.1f s of %s in %s mode%s written to %s\n", program,
+                         all.seconds(), options.module.c_str(), mode, form.c_str(),
                          output.path == standardStreamName ? "standard output"
                                                            : output.path.c_str());
         }
@@ -302,6 +311,5 @@ int main(int argc, char** argv) {
     if (!options->vgmFile && !options->wav.file) {
         return playOnSpeakers(module, *options);
     }
-    const double onePass = passSeconds > 1 ? passSeconds : 1;
-    return renderToFiles(module, *options, options->seconds.value_or(onePass));
+    return renderToFiles(module, *options, passSeconds);
 }

@@ -1,7 +1,7 @@
 // intro-record: the headless recorder. Runs the show's own frame loop on the
 // emulated PC with a virtual clock that never waits, and writes what the
 // options ask for: frames as PNGs, the sound as a WAV, the OPL2 register
-// writes as VGM, the stored data.
+// writes as VGM, the show as a video file, the stored data.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "assets/assetIndex.h"
+#include "assets/assets.h"
 #include "frame/intro.h"
 #include "host/cli/commandLine.h"
 #include "host/cli/outputFiles.h"
@@ -19,15 +20,20 @@
 #include "host/pc/soundRender.h"
 #include "host/recorder/indexedPng.h"
 #include "host/recorder/recorderOptions.h"
-#include "host/wav/wavFile.h"
+#include "host/video/videoWriter.h"
+#include "host/vgm/songLoop.h"
 #include "host/vgm/vgmWriter.h"
+#include "host/wav/wavFile.h"
+#include "music/playerClock.h"
 
 namespace {
 
 constexpr char program[] = "intro-record";
 
 // The VGM samples of one 70 Hz frame.
-constexpr std::uint32_t samplesPerFrame = vgmSampleRate / virtualTime::framesPerSecond;
+constexpr std::uint64_t samplesPerFrame = vgmSampleRate / virtualTime::framesPerSecond;
+// The most frames a VGM file can count.
+constexpr std::uint64_t maxVgmFrames = maxVgmSamples / samplesPerFrame;
 // The exit path after the last frame and the resampler's tail, with room
 // to spare: the WAV is sized for the frames and this much more.
 constexpr std::uint32_t wavSlackFrames = virtualTime::framesPerSecond;
@@ -69,7 +75,8 @@ struct RunFiles {
     OutputFile hashes;
     OutputFile oplHashes;
     WavWriter wav;
-    OutputFile vgm;
+    VgmWriter vgm;
+    VideoWriter video; // under a temporary name until finished
 };
 
 // Makes the folders and opens the files the options name, each into
@@ -94,9 +101,15 @@ bool openRunFiles(const RecorderOptions& options, RunFiles& files, PartialOutput
         }
         return true;
     };
-    if (!open(files.hashes, options.frameHashesFile) ||
-        !open(files.oplHashes, options.oplHashesFile) || !open(files.vgm, options.vgmFile)) {
+    if (!open(files.hashes, options.frameHashesFile) || !open(files.oplHashes, options.oplHashesFile)) {
         return false;
+    }
+    if (options.vgmFile) {
+        if (!files.vgm.open(*options.vgmFile, error)) {
+            report(error);
+            return false;
+        }
+        partial.addFile(*options.vgmFile);
     }
     if (options.wav.file) {
         const std::uint64_t mostSamples = (std::uint64_t{options.frames} + wavSlackFrames) *
@@ -106,6 +119,13 @@ bool openRunFiles(const RecorderOptions& options, RunFiles& files, PartialOutput
             return false;
         }
         partial.addFile(*options.wav.file);
+    }
+    if (options.video.file) {
+        if (!files.video.open(options.video, options.wav.rateHz, error)) {
+            report(error);
+            return false;
+        }
+        partial.addFile(files.video.unfinishedFile());
     }
     return true;
 }
@@ -146,6 +166,15 @@ std::string frameFileName(std::uint32_t frame) {
     return name;
 }
 
+// The VGM's tag: the song's own texts, and the show they come from.
+VgmTag recordingTag(std::uint32_t frames) {
+    VgmTag tag = moduleTag(assets::song, "intro-record");
+    tag.game = "FANATICO - Glimmerkeep 2 release intro";
+    tag.notes = "The show's OPL2 register writes, frames 1 to " + std::to_string(frames) +
+                " at 70 frames a second, as the show made them.";
+    return tag;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -159,6 +188,15 @@ int main(int argc, char** argv) {
     if (options->help || options->version) {
         std::fputs(options->help ? recorderUsage : (versionLine(program) + "\n").c_str(), stdout);
         return closeStandardOutput(program) ? 0 : fileErrorStatus;
+    }
+    if (options->vgmFile && options->frames > maxVgmFrames) {
+        std::fprintf(stderr, "%s\n",
+                     usageErrorLine(program, "a VGM file counts at most " +
+                                                 std::to_string(maxVgmFrames) +
+                                                 " frames (27 h 3 min of show), not " +
+                                                 std::to_string(options->frames))
+                         .c_str());
+        return usageErrorStatus;
     }
 
     // Standard output carries the exit message, unless an output goes there.
@@ -184,11 +222,22 @@ int main(int argc, char** argv) {
     // OPL2 writes stamped since the last one.
     std::optional<SoundRenderer> sound;
     std::vector<std::int16_t> samples;
-    if (options->wav.file) {
+    if (options->wav.file || options->video.file) {
         sound.emplace(options->wav.rateHz);
     }
+    VideoWriter& video = files.video;
+
+    VgmWriter& vgm = files.vgm;
+    std::optional<SongPosition> songRestart;
+    if (options->vgmFile && !options->noOpl) {
+        if (const auto loop = findSongLoop(assets::song, songLoopSearchTicks)) {
+            songRestart = loop->restart;
+        }
+    }
+    SongLoopWatch songLoop(songRestart, vgm);
 
     resetEmulatedPc();
+    resetPlayerVariables();
     EmulatedPc& machine = emulatedPc();
     machine.oplPresent = !options->noOpl;
     if (outputOnStdout) {
@@ -201,6 +250,7 @@ int main(int argc, char** argv) {
     // The first write that fails stops the run at once; the run then counts
     // as failed.
     Progress progress(program, "frame", options->frames, {25, 1000}, !options->quiet);
+    progress.showPace(static_cast<double>(virtualTime::framesPerSecond));
     bool writeFailed = false;
     auto failed = [&writeFailed, &progress](const std::string& message) {
         if (!writeFailed) {
@@ -209,7 +259,6 @@ int main(int argc, char** argv) {
         }
         writeFailed = true;
     };
-    VgmWriter vgm;
     // The OPL2 writes of one present (its frame's number) or of the exit
     // path, as a line of the sound golden.
     auto hashOplWrites = [&](const char* label) {
@@ -229,11 +278,15 @@ int main(int argc, char** argv) {
     // Each present takes the OPL2 writes stamped since the last one: into the
     // sound, and into the VGM at the given sample (frame k's, the start-up's
     // with frame 1's, at its first sample).
-    auto takeOplWrites = [&](std::uint32_t vgmSample) {
+    auto takeOplWrites = [&](std::uint64_t vgmSample) {
         if (sound) {
             sound->render(machine.opl.writes(), machine.now(), samples);
-            if (!wav.append(samples)) {
+            if (options->wav.file && !wav.append(samples)) {
                 failed(wav.error());
+            }
+            std::string videoError;
+            if (options->video.file && !writeFailed && !video.addSound(samples, videoError)) {
+                failed(videoError);
             }
             samples.clear();
         }
@@ -253,11 +306,16 @@ int main(int argc, char** argv) {
             std::string pngError;
             const bool written =
                 writeIndexedPng(*options->pngDir / frameFileName(frame), machine.vga.videoMemory(),
-                                machine.vga.dac(), pngError);
+                                machine.vga.dac(), frame, pngError);
             lastPngFrame = frame;
             if (!written) {
                 failed(pngError);
             }
+        }
+        std::string videoError;
+        if (options->video.file && !writeFailed &&
+            !video.addFrame(machine.vga.videoMemory(), machine.vga.dac(), videoError)) {
+            failed(videoError);
         }
         if (options->frameHashesFile) {
             char line[32];
@@ -273,6 +331,13 @@ int main(int argc, char** argv) {
         std::snprintf(frameLabel, sizeof frameLabel, "%06u", frame);
         hashOplWrites(frameLabel);
         takeOplWrites(samplesPerFrame * (frame - 1));
+        // The next frame's FrameDivider ticks when the divider's count is at 1.
+        if (playerVariables.dividerCount == 1) {
+            songLoop.beforeTick(introPlayerState(), samplesPerFrame * frame);
+        }
+        if (vgm.failed()) {
+            failed(vgm.error());
+        }
         if (frame == options->frames || writeFailed || stopSignal() != 0) {
             machine.keyboard.press(keyboard::escMakeCode);
         }
@@ -301,14 +366,19 @@ int main(int argc, char** argv) {
     takeOplWrites(samplesPerFrame * frame);
     if (sound && !writeFailed) {
         sound->finish(samples);
-        if (!wav.append(samples) || !wav.close()) {
+        if (options->wav.file && (!wav.append(samples) || !wav.close())) {
             failed(wav.error());
         }
+        std::string videoError;
+        if (options->video.file && (!video.addSound(samples, videoError) || !video.finish(videoError))) {
+            failed(videoError);
+        }
     }
+    // A run that failed leaves no VGM: the writer removes an unfinished one.
     if (options->vgmFile && !writeFailed) {
-        const std::vector<std::uint8_t> file = vgm.finish(samplesPerFrame * frame);
-        if (!files.vgm.write(file) || !files.vgm.close()) {
-            failed(files.vgm.error());
+        const std::uint64_t end = samplesPerFrame * frame;
+        if (!vgm.finish(end, recordingTag(frame), songLoop.cameBackAt(end))) {
+            failed(vgm.error());
         }
     }
     if (options->frameHashesFile && !writeFailed && !files.hashes.close()) {
@@ -328,6 +398,25 @@ int main(int argc, char** argv) {
     if (!options->quiet && options->wav.file) {
         std::fprintf(stderr, "%s: sound at %u Hz%s in %s\n", program, options->wav.rateHz,
                      wav.isRf64() ? " (RF64, past 4 GiB)" : "", options->wav.file->c_str());
+    }
+    if (!options->quiet && options->vgmFile) {
+        if (songLoop.cameBackAt(samplesPerFrame * frame)) {
+            std::fprintf(stderr, "%s: OPL2 writes in %s, looping where the song comes back\n",
+                         program, options->vgmFile->c_str());
+        } else if (songLoop.cameBack()) {
+            // The return is seen before the tick of the frame after.
+            std::fprintf(stderr,
+                         "%s: OPL2 writes in %s; the song comes back to its loop after frame "
+                         "%llu, where a run of that many frames loops\n",
+                         program, options->vgmFile->c_str(),
+                         static_cast<unsigned long long>(songLoop.firstReturn() / samplesPerFrame));
+        } else {
+            std::fprintf(stderr, "%s: OPL2 writes in %s\n", program, options->vgmFile->c_str());
+        }
+    }
+    if (!options->quiet && options->video.file) {
+        std::fprintf(stderr, "%s: %u frames and their sound in %s\n", program, frame,
+                     options->video.file->c_str());
     }
     if (!closeStandardOutput(program)) {
         return fileErrorStatus;

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "tests/host/runProgram.h"
+#include "tests/host/vgmRead.h"
 
 namespace {
 
@@ -63,6 +64,71 @@ TEST(AmdplayRun, WritesAVgmInEitherMode) {
         EXPECT_EQ(head, "Vgm ") << mode;
         fs::remove(out);
     }
+}
+
+// Without --seconds the VGM holds one whole pass, up to where the song
+// comes back, and loops there; a longer run plays on past it.
+TEST(AmdplayRun, AWholePassLoopsWhereTheSongComesBackInEitherMode) {
+    const std::string base = (fs::temp_directory_path() / ("amdplay-test-loop-" + std::to_string(getpid()))).string();
+    for (const char* mode : {"frames", "timer"}) {
+        const Result whole = runAmdplay(song + " --vgm " + base + "-whole.vgm --mode " + mode);
+        ASSERT_EQ(whole.status, 0) << whole.out;
+        EXPECT_NE(whole.out.find("looping where the song comes back"), std::string::npos) << whole.out;
+        ASSERT_EQ(runAmdplay(song + " --vgm " + base + "-longer.vgm --seconds 30 --mode " + mode).status, 0);
+        const VgmRead vgm = readVgmFile(base + "-whole.vgm");
+        const VgmRead longer = readVgmFile(base + "-longer.vgm");
+        ASSERT_TRUE(vgm.loopSample) << mode;
+        EXPECT_FALSE(longer.loopSample) << mode;
+        // The first row: in the ninth frame, or on the sixth tick at 50 Hz
+        // (a little after, as the timer starts once the card is reset).
+        if (std::string(mode) == "frames") {
+            EXPECT_EQ(*vgm.loopSample, 9u * 630);
+        } else {
+            EXPECT_NEAR(static_cast<double>(*vgm.loopSample), 6 * 882 + 220, 220);
+        }
+        // The loop lands on the song's restart: the notes after the loop
+        // point are those the song plays when it comes back. The whole pass
+        // ends there, as the longer run has it up to then.
+        const auto restartNotes = keyOnsAt(vgm, *vgm.loopSample);
+        EXPECT_FALSE(restartNotes.empty()) << mode;
+        EXPECT_EQ(keyOnsAt(longer, vgm.totalSamples), restartNotes) << mode;
+        const std::vector<VgmWrite> before(longer.writes.begin(),
+                                           longer.writes.begin() + static_cast<std::ptrdiff_t>(vgm.writes.size()));
+        EXPECT_EQ(before, vgm.writes) << mode;
+
+        EXPECT_EQ(vgm.tag[vgmTag::track], "Glimmerkeep 2");
+        EXPECT_EQ(vgm.tag[vgmTag::author], "Tebrinox");
+        EXPECT_EQ(vgm.tag[vgmTag::converter], "amdplay");
+        const std::string notes = fs::path(song).filename().string() + ", played in " + mode + " mode";
+        EXPECT_EQ(vgm.tag[vgmTag::notes].substr(0, notes.size()), notes) << vgm.tag[vgmTag::notes];
+    }
+    fs::remove(base + "-whole.vgm");
+    fs::remove(base + "-longer.vgm");
+}
+
+TEST(AmdplayRun, AVgmThatCannotBeWrittenSaysWhyAndLeavesNothing) {
+    const fs::path missing = fs::temp_directory_path() / ("amdplay-test-" + std::to_string(getpid())) / "out.vgm";
+    Result r = runAmdplay(song + " --vgm " + missing.string() + " --seconds 3600");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "amdplay: cannot write " + missing.string() + ": No such file or directory\n");
+    // A file size limit of 64 blocks stands in for a full disk.
+    const fs::path out = fs::temp_directory_path() / ("amdplay-test-" + std::to_string(getpid()) + ".vgm");
+    r = runAmdplay(song + " --vgm " + out.string() + " --seconds 3600", "ulimit -f 64; trap '' XFSZ; ");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "amdplay: cannot write " + out.string() + ": File too large\n");
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST(AmdplayRun, AVgmNamedDashGoesToStandardOutputAndAFullOneIsReported) {
+    const fs::path out = fs::temp_directory_path() / ("amdplay-test-" + std::to_string(getpid()) + ".vgm");
+    ASSERT_EQ(runAmdplay(song + " --vgm " + out.string()).status, 0);
+    const ProgramResult piped = runProgram(std::string(AMDPLAY) + " " + song + " --vgm - 2>/dev/null");
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.out, storedBytes(out.string()));
+    fs::remove(out);
+    const ProgramResult full = runProgram(std::string(AMDPLAY) + " " + song + " --vgm - 2>&1 >/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.out, "amdplay: cannot write standard output: No space left on device\n");
 }
 
 // SDL's dummy driver stands in for the speakers; it plays at real speed.
