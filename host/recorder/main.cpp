@@ -15,6 +15,7 @@
 #include "assets/assetIndex.h"
 #include "frame/intro.h"
 #include "host/pc/emulatedPc.h"
+#include "host/pc/frameHash.h"
 #include "host/pc/soundRender.h"
 #include "host/recorder/indexedPng.h"
 #include "host/recorder/recorderOptions.h"
@@ -61,19 +62,6 @@ bool dumpAssets(const std::filesystem::path& dir) {
         }
     }
     return true;
-}
-
-// FNV-1a over video memory, then the DAC: the picture as a viewer sees it.
-std::uint64_t frameHash(const Vga& vga) {
-    std::uint64_t hash = 0xCBF29CE484222325;
-    auto mix = [&hash](const auto& bytes) {
-        for (std::uint8_t b : bytes) {
-            hash = (hash ^ b) * 0x100000001B3;
-        }
-    };
-    mix(vga.videoMemory());
-    mix(vga.dac());
-    return hash;
 }
 
 std::string frameFileName(std::uint32_t frame) {

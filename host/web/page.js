@@ -1,0 +1,398 @@
+// The page's presenter: draws the show's frames into the canvas, plays its
+// sound through Web Audio at the chip's own rate, paces the show (show.js,
+// the WebAssembly of webMain.cpp) by the sound played or by the wall clock,
+// and passes keys to it as PC scan codes.
+//
+// URL parameter frames=N is the test mode: N frames unpaced, their hashes
+// and every sample kept in window.introPage for a test to read.
+'use strict';
+
+(function () {
+  const chipRateHz = 49716;
+  const framesPerSecond = 70;
+  const frameSamples = chipRateHz / framesPerSecond;
+  const pictureWidth = 320;
+  const pictureHeight = 200;
+  // The picture is shown at 4:3, the shape of the monitor it was made for.
+  const viewAspect = 4 / 3;
+  // How far the show may run ahead of playback: with sound, enough frames
+  // that the audio thread never runs dry between two of the page's timers;
+  // without, one frame, ready when it falls due.
+  const leadWithSound = 4 * frameSamples;
+  const leadSilent = frameSamples;
+  // The silent clock never lets the show fall further behind than this: a
+  // stall (a busy machine, a throttled tab) is waited out, not raced.
+  const longestLag = 4 * frameSamples;
+  // Frames composed but not yet heard: the lead and the audio device's
+  // delay (some 40 ms) bound how many there are.
+  const pendingFrames = 16;
+  // Scan code set 1: these keys send make codes 0x01, 0x02, ... in order;
+  // a release sends the make code with bit 7 set.
+  const keysInScanOrder = [
+    'Escape', 'Digit1', 'Digit2', 'Digit3', 'Digit4', 'Digit5', 'Digit6', 'Digit7',
+    'Digit8', 'Digit9', 'Digit0', 'Minus', 'Equal', 'Backspace', 'Tab', 'KeyQ', 'KeyW',
+    'KeyE', 'KeyR', 'KeyT', 'KeyY', 'KeyU', 'KeyI', 'KeyO', 'KeyP', 'BracketLeft',
+    'BracketRight', 'Enter', 'ControlLeft', 'KeyA', 'KeyS', 'KeyD', 'KeyF', 'KeyG', 'KeyH',
+    'KeyJ', 'KeyK', 'KeyL', 'Semicolon', 'Quote', 'Backquote', 'ShiftLeft', 'Backslash',
+    'KeyZ', 'KeyX', 'KeyC', 'KeyV', 'KeyB', 'KeyN', 'KeyM', 'Comma', 'Period', 'Slash',
+    'ShiftRight', 'NumpadMultiply', 'AltLeft', 'Space'];
+  const releaseBit = 0x80;
+
+  // The audio thread's side: plays the chunks it is sent, silence when it
+  // has none, and reports how many of the show's samples it has played.
+  const soundWorklet = `
+    class ChipSound extends AudioWorkletProcessor {
+      constructor() {
+        super();
+        this.chunks = [];
+        this.offset = 0;
+        this.played = 0;
+        this.port.onmessage = (event) => this.chunks.push(event.data);
+      }
+      process(inputs, outputs) {
+        const out = outputs[0][0];
+        let filled = 0;
+        while (filled < out.length && this.chunks.length > 0) {
+          const chunk = this.chunks[0];
+          const count = Math.min(out.length - filled, chunk.length - this.offset);
+          out.set(chunk.subarray(this.offset, this.offset + count), filled);
+          filled += count;
+          this.offset += count;
+          if (this.offset === chunk.length) {
+            this.chunks.shift();
+            this.offset = 0;
+          }
+        }
+        out.fill(0, filled);
+        if (filled > 0) {
+          this.played += filled;
+          this.port.postMessage(this.played);
+        }
+        return true;
+      }
+    }
+    registerProcessor('chip-sound', ChipSound);`;
+
+  const params = new URLSearchParams(location.search);
+  const testFrames = /^[1-9][0-9]{0,6}$/.test(params.get('frames') || '')
+    ? Number(params.get('frames')) : 0;
+
+  const screen = document.getElementById('screen');
+  const screenContext = screen.getContext('2d', { alpha: false });
+  const startSound = document.getElementById('startSound');
+  const exitText = document.getElementById('exitText');
+  // The picture at its own size, and enlarged by whole factors without
+  // filtering: scaled on from there linearly, only the output pixels on a
+  // seam between two source pixels are blended, so the picture stays sharp
+  // at any size.
+  const picture = document.createElement('canvas');
+  picture.width = pictureWidth;
+  picture.height = pictureHeight;
+  const pictureContext = picture.getContext('2d', { alpha: false });
+  const enlarged = document.createElement('canvas');
+  const enlargedContext = enlarged.getContext('2d', { alpha: false });
+
+  // What a test reads: the run's figures, and in test mode its output.
+  const introPage = {
+    testFrames,
+    frameHashes: [],
+    sampleChunks: [],
+    ended: false,
+    exitText: null,
+    exitCode: null,
+    firstFrameShownAt: null,
+    soundState: 'none',
+    stats: { frames: 0, workMs: 0, draws: 0, drawMs: 0 },
+    samplesBase64() {
+      let binary = '';
+      for (const chunk of this.sampleChunks) {
+        const bytes = new Uint8Array(chunk.buffer, chunk.byteOffset, chunk.byteLength);
+        for (let i = 0; i < bytes.length; i += 0x8000) {
+          binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        }
+      }
+      return btoa(binary);
+    },
+  };
+  window.introPage = introPage;
+  // The show's samples played since the sound started.
+  introPage.playedSamples = () => (clock.audioBase !== null ? clock.played - clock.playedAtBase : 0);
+
+  // Frames composed ahead of playback, oldest first, each with the chip
+  // sample it falls due at.
+  const frames = [];
+  const spareImages = [];
+  let shownSample = -1;
+  let lastFrameSample = 0;
+  let viewDirty = true;
+
+  // Playback: the wall clock until the sound runs, then the samples the
+  // audio thread has played. Both in chip samples of the show's time.
+  const clock = {
+    wallBase: 0,
+    wallStart: performance.now(),
+    paused: document.hidden,
+    audioBase: null,
+    playedAtBase: 0,
+    played: 0,
+  };
+  const sound = { context: null, node: null, wanted: false };
+  const scanCodes = [];
+
+  function wallSample() {
+    if (clock.paused) {
+      return clock.wallBase;
+    }
+    return clock.wallBase + (performance.now() - clock.wallStart) * chipRateHz / 1000;
+  }
+
+  function restartWallClock(fromSample) {
+    clock.wallBase = fromSample;
+    clock.wallStart = performance.now();
+  }
+
+  function playbackSample() {
+    if (clock.audioBase !== null) {
+      return clock.audioBase + clock.played - clock.playedAtBase;
+    }
+    let sample = wallSample();
+    if (sample > lastFrameSample + longestLag) {
+      restartWallClock(lastFrameSample);
+      sample = lastFrameSample;
+    }
+    return sample;
+  }
+
+  // What is heard now: the samples played less the device's own delay.
+  function heardSample() {
+    const context = sound.context;
+    if (clock.audioBase === null || context === null) {
+      return playbackSample();
+    }
+    const delay = (context.outputLatency || 0) + (context.baseLatency || 0);
+    return playbackSample() - delay * chipRateHz;
+  }
+
+  function fitView(width, height) {
+    const w = Math.min(width, Math.floor(height * viewAspect));
+    const h = Math.min(height, Math.floor(w / viewAspect));
+    return { x: Math.floor((width - w) / 2), y: Math.floor((height - h) / 2), w, h };
+  }
+
+  function drawPicture() {
+    const start = performance.now();
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.max(1, Math.round(screen.clientWidth * ratio));
+    const height = Math.max(1, Math.round(screen.clientHeight * ratio));
+    if (screen.width !== width || screen.height !== height) {
+      screen.width = width;
+      screen.height = height;
+      viewDirty = true;
+    }
+    const view = fitView(width, height);
+    if (viewDirty) {
+      screenContext.fillStyle = '#000';
+      screenContext.fillRect(0, 0, width, height);
+      enlarged.width = pictureWidth * Math.max(1, Math.floor(view.w / pictureWidth));
+      enlarged.height = pictureHeight * Math.max(1, Math.floor(view.h / pictureHeight));
+      enlargedContext.imageSmoothingEnabled = false;
+      screenContext.imageSmoothingEnabled = true;
+      screenContext.imageSmoothingQuality = 'low';
+      viewDirty = false;
+    }
+    enlargedContext.drawImage(picture, 0, 0, enlarged.width, enlarged.height);
+    screenContext.drawImage(enlarged, view.x, view.y, view.w, view.h);
+    introPage.stats.draws += 1;
+    introPage.stats.drawMs += performance.now() - start;
+    if (introPage.firstFrameShownAt === null) {
+      introPage.firstFrameShownAt = performance.now();
+    }
+  }
+
+  // Each display refresh shows the newest frame that has fallen due.
+  function onAnimationFrame() {
+    if (introPage.ended) {
+      return;
+    }
+    const heard = testFrames > 0 ? Infinity : heardSample();
+    let due = null;
+    while (frames.length > 0 && frames[0].sample <= heard) {
+      if (due !== null) {
+        spareImages.push(due.image);
+      }
+      due = frames.shift();
+    }
+    if (due !== null) {
+      pictureContext.putImageData(due.image, 0, 0);
+      spareImages.push(due.image);
+      shownSample = due.sample;
+    }
+    if (due !== null || (viewDirty && shownSample >= 0)) {
+      drawPicture();
+    }
+    requestAnimationFrame(onAnimationFrame);
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    } else if (document.documentElement.requestFullscreen) {
+      document.documentElement.requestFullscreen().catch(() => {});
+    }
+  }
+
+  function showSoundState() {
+    const context = sound.context;
+    introPage.soundState = context ? context.state : 'none';
+    startSound.hidden = !(context && context.state === 'suspended' && !introPage.ended);
+    if (context && context.state === 'running' && sound.node && clock.audioBase === null) {
+      sound.wanted = true; // from the next frame's samples on
+    }
+  }
+
+  function resumeSound() {
+    if (sound.context && sound.context.state === 'suspended') {
+      sound.context.resume().then(showSoundState, () => {});
+    }
+  }
+
+  async function openSound() {
+    if (testFrames > 0 || !window.AudioContext || !window.AudioWorkletNode) {
+      return;
+    }
+    let context;
+    try {
+      context = new AudioContext({ sampleRate: chipRateHz, latencyHint: 'interactive' });
+    } catch (error) {
+      console.warn('No sound: this browser plays no audio at ' + chipRateHz + ' Hz', error);
+      return;
+    }
+    sound.context = context;
+    context.onstatechange = showSoundState;
+    showSoundState();
+    const url = URL.createObjectURL(new Blob([soundWorklet], { type: 'text/javascript' }));
+    try {
+      await context.audioWorklet.addModule(url);
+    } finally {
+      URL.revokeObjectURL(url);
+    }
+    const node = new AudioWorkletNode(context, 'chip-sound',
+      { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1] });
+    node.port.onmessage = (event) => { clock.played = event.data; };
+    node.connect(context.destination);
+    sound.node = node;
+    showSoundState();
+  }
+
+  // The show's side (webMain.cpp's page functions).
+  const presenter = {
+    picture(rgbaPointer, frameSample, workMs) {
+      lastFrameSample = frameSample;
+      introPage.stats.frames += 1;
+      introPage.stats.workMs += workMs;
+      if (frames.length === pendingFrames) {
+        spareImages.push(frames.shift().image);
+      }
+      const image = spareImages.pop() || new ImageData(pictureWidth, pictureHeight);
+      image.data.set(Module.HEAPU8.subarray(rgbaPointer, rgbaPointer + pictureWidth * pictureHeight * 4));
+      frames.push({ sample: frameSample, image });
+    },
+    sound(samplesPointer, count, endSample) {
+      if (count === 0) {
+        return;
+      }
+      const samples = Module.HEAP16.subarray(samplesPointer >> 1, (samplesPointer >> 1) + count);
+      if (testFrames > 0) {
+        introPage.sampleChunks.push(samples.slice());
+        return;
+      }
+      if (sound.wanted && clock.audioBase === null) {
+        // Playback goes on from where the silent clock was, from here.
+        clock.audioBase = endSample - count;
+        clock.playedAtBase = clock.played;
+      }
+      if (clock.audioBase === null) {
+        return;
+      }
+      const chunk = new Float32Array(count);
+      for (let i = 0; i < count; ++i) {
+        chunk[i] = samples[i] / 32768;
+      }
+      sound.node.port.postMessage(chunk, [chunk.buffer]);
+    },
+    frameHash(high, low) {
+      introPage.frameHashes.push((high >>> 0).toString(16).padStart(8, '0') +
+                                 (low >>> 0).toString(16).padStart(8, '0'));
+    },
+    takeScanCode() {
+      return scanCodes.length > 0 ? scanCodes.shift() : -1;
+    },
+    showMayReach() {
+      return playbackSample() + (clock.audioBase !== null ? leadWithSound : leadSilent);
+    },
+    showEnded(text, exitCode) {
+      introPage.ended = true;
+      introPage.exitText = text;
+      introPage.exitCode = exitCode;
+      screen.hidden = true;
+      startSound.hidden = true;
+      // The DOS console's line ends (LF, CR in either order) as the page's.
+      exitText.textContent = text.replace(/\n\r|\r\n/g, '\n').replace(/\r/g, '');
+      exitText.hidden = false;
+      if (sound.context) {
+        // The exit path's silence is queued; the sound ends with it.
+        setTimeout(() => sound.context.close(), 1000 * leadWithSound / chipRateHz + 200);
+      }
+    },
+  };
+
+  document.addEventListener('keydown', (event) => {
+    resumeSound();
+    if (event.code === 'F11') {
+      event.preventDefault();
+      if (!event.repeat) {
+        toggleFullscreen();
+      }
+      return;
+    }
+    const index = keysInScanOrder.indexOf(event.code);
+    if (index >= 0 && !introPage.ended) {
+      event.preventDefault();
+      scanCodes.push(index + 1);
+    }
+  });
+  document.addEventListener('keyup', (event) => {
+    const index = keysInScanOrder.indexOf(event.code);
+    if (index >= 0 && !introPage.ended) {
+      scanCodes.push((index + 1) | releaseBit);
+    }
+  });
+  document.addEventListener('pointerdown', resumeSound);
+  document.addEventListener('dblclick', toggleFullscreen);
+  window.addEventListener('resize', () => { viewDirty = true; });
+  // Out of sight the silent clock stops, so the show goes on from the same
+  // place on return; with sound the audio thread's playing is the clock.
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) {
+      clock.wallBase = wallSample();
+      clock.paused = true;
+    } else {
+      clock.paused = false;
+      restartWallClock(Math.min(clock.wallBase, lastFrameSample));
+    }
+  });
+
+  window.Module = {
+    presenter,
+    arguments: testFrames > 0 ? ['--frames', String(testFrames)] : [],
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    onAbort: (what) => {
+      exitText.textContent = 'The show stopped: ' + what;
+      exitText.hidden = false;
+      screen.hidden = true;
+    },
+  };
+  openSound().catch((error) => console.warn('No sound:', error));
+  requestAnimationFrame(onAnimationFrame);
+})();
