@@ -31,6 +31,10 @@ WAV_HEADER_BYTES = 44
 # machine gets on the frame count (the show may be a few frames ahead).
 PACED_SECONDS = 2.0
 FRAMES_AHEAD = 8
+# How long the page stays behind another tab, and how long it is watched
+# afterwards for a race to catch up.
+BACKGROUND_SECONDS = 2.0
+AFTER_BACKGROUND_SECONDS = 0.5
 
 try:
     from selenium import webdriver
@@ -90,7 +94,11 @@ def wait_for(driver, script, seconds, what):
         return WebDriverWait(driver, seconds, poll_frequency=0.05).until(
             lambda d: d.execute_script(script))
     except TimeoutException:
-        raise Failure(f"timed out after {seconds} s waiting for {what}") from None
+        state = driver.execute_script(
+            "return window.introPage ? JSON.stringify({sound: introPage.soundState,"
+            " frames: introPage.stats.frames, draws: introPage.stats.draws,"
+            " visibility: document.visibilityState}) : 'no page'")
+        raise Failure(f"timed out after {seconds} s waiting for {what} ({state})") from None
 
 
 def run_test_mode(driver, url, frames):
@@ -127,24 +135,62 @@ def check_sound(driver, url, record, work):
     print(f"sound: {len(got) // 2} samples of {FRAMES_FOR_SOUND} frames equal the recorder's")
 
 
+def frames_over(driver, seconds):
+    """The frames the show presents in about `seconds`, and the seconds."""
+    start = driver.execute_script("return [introPage.stats.frames, performance.now()]")
+    time.sleep(seconds)
+    end = driver.execute_script("return [introPage.stats.frames, performance.now()]")
+    return end[0] - start[0], (end[1] - start[1]) / 1000
+
+
+def check_pace(driver, seconds, what):
+    frames, seconds = frames_over(driver, seconds)
+    check(frames <= seconds * FRAMES_PER_SECOND + FRAMES_AHEAD,
+          f"{what}: {frames} frames in {seconds:.2f} s, faster than {FRAMES_PER_SECOND} a second")
+    check(frames >= seconds * FRAMES_PER_SECOND / 2,
+          f"{what}: only {frames} frames in {seconds:.2f} s")
+    print(f"{what}: {frames} frames in {seconds:.2f} s")
+
+
+def check_background_tab(driver, what):
+    """With another tab in front the page goes on without piling up
+    frames, and back in front it goes on from where it is, at 70 frames a
+    second, not racing through the frames it missed."""
+    page = driver.current_window_handle
+    driver.switch_to.new_window("tab")
+    time.sleep(BACKGROUND_SECONDS)
+    driver.close()
+    driver.switch_to.window(page)
+    driver.execute_cdp_cmd("Page.bringToFront", {})
+    frames, seconds = frames_over(driver, AFTER_BACKGROUND_SECONDS)
+    check(frames <= seconds * FRAMES_PER_SECOND + FRAMES_AHEAD,
+          f"{what}: {frames} frames in the {seconds:.2f} s back in front: it raced to catch up")
+    print(f"{what}: {frames} frames in the {seconds:.2f} s after {BACKGROUND_SECONDS} s behind"
+          " another tab")
+
+
+def check_fullscreen(driver):
+    screen = driver.find_element(By.ID, "screen")
+    ActionChains(driver).double_click(screen).perform()
+    wait_for(driver, "return document.fullscreenElement !== null", 5,
+             "a double click to go fullscreen")
+    ActionChains(driver).send_keys(Keys.F11).perform()
+    wait_for(driver, "return document.fullscreenElement === null", 5,
+             "F11 to leave fullscreen")
+    print("fullscreen: a double click enters it, F11 leaves it")
+
+
 def check_paced_page(driver, url, record, colours_script, work):
     driver.get(url)
     wait_for(driver, "return window.introPage && introPage.firstFrameShownAt !== null", 20,
              "the first frame")
-    start = driver.execute_script("return [introPage.stats.frames, performance.now()]")
-    time.sleep(PACED_SECONDS)
+    check_pace(driver, PACED_SECONDS, "paced by the sound")
     state = driver.execute_script(
-        "return [introPage.stats.frames, performance.now(), introPage.soundState,"
-        " document.getElementById('startSound').hidden]")
-    frames = state[0] - start[0]
-    seconds = (state[1] - start[1]) / 1000
-    check(state[2] == "running", f"the sound is {state[2]} where autoplay is allowed")
-    check(state[3], "the start overlay shows though the sound runs")
-    check(frames <= seconds * FRAMES_PER_SECOND + FRAMES_AHEAD,
-          f"{frames} frames in {seconds:.2f} s: faster than {FRAMES_PER_SECOND} a second")
-    check(frames >= seconds * FRAMES_PER_SECOND / 2,
-          f"only {frames} frames in {seconds:.2f} s")
-    print(f"paced: {frames} frames in {seconds:.2f} s with the sound running")
+        "return [introPage.soundState, document.getElementById('startSound').hidden]")
+    check(state[0] == "running", f"the sound is {state[0]} where autoplay is allowed")
+    check(state[1], "the start overlay shows though the sound runs")
+    check_fullscreen(driver)
+    check_background_tab(driver, "paced by the sound")
 
     shot = os.path.join(work, "paced.png")
     driver.save_screenshot(shot)
@@ -177,6 +223,8 @@ def check_held_sound(driver, url):
              "the picture to run with the sound held back")
     overlay = driver.find_element(By.ID, "startSound")
     check(overlay.is_displayed(), "no start overlay while the sound is held back")
+    check_pace(driver, PACED_SECONDS, "silent, paced by the wall clock")
+    check_background_tab(driver, "silent, paced by the wall clock")
     ActionChains(driver).click(overlay).perform()
     wait_for(driver, "return introPage.soundState === 'running' && introPage.playedSamples() > 0",
              10, "the click to start the sound")
@@ -196,19 +244,20 @@ def main():
     server = serve(page)
     url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
     work = tempfile.mkdtemp(prefix="webPageTest.")
-    drivers = []
+    driver = None
     try:
-        drivers.append(browser(os.path.join(work, "allowed"), sound_allowed=True))
-        check_hashes(drivers[0], url, golden)
-        check_sound(drivers[0], url, record, work)
-        check_paced_page(drivers[0], url, record, colours, work)
-        drivers.append(browser(os.path.join(work, "held"), sound_allowed=False))
-        check_held_sound(drivers[1], url)
+        driver = browser(os.path.join(work, "allowed"), sound_allowed=True)
+        check_hashes(driver, url, golden)
+        check_sound(driver, url, record, work)
+        check_paced_page(driver, url, record, colours, work)
+        driver.quit()
+        driver = browser(os.path.join(work, "held"), sound_allowed=False)
+        check_held_sound(driver, url)
     except Failure as failure:
         print(f"FAIL: {failure}")
         return 1
     finally:
-        for driver in drivers:
+        if driver is not None:
             driver.quit()
         server.shutdown()
         shutil.rmtree(work, ignore_errors=True)
