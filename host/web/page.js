@@ -17,9 +17,12 @@
   const viewAspect = 4 / 3;
   // How far the show may run ahead of playback: with sound, enough frames
   // that the audio thread never runs dry between two of the page's timers;
-  // without, one frame, ready when it falls due.
-  const leadWithSound = 4 * frameSamples;
-  const leadSilent = frameSamples;
+  // without, a few frames, ready when they fall due. Once there, the show
+  // sleeps until a batch of frames is due again: each wake-up costs the
+  // page more than composing a frame does.
+  const leadWithSound = 6 * frameSamples;
+  const leadSilent = 3 * frameSamples;
+  const framesPerWake = 3;
   // The silent clock never lets the show fall further behind than this: a
   // stall (a busy machine, a throttled tab) is waited out, not raced.
   const longestLag = 4 * frameSamples;
@@ -37,9 +40,13 @@
     'KeyZ', 'KeyX', 'KeyC', 'KeyV', 'KeyB', 'KeyN', 'KeyM', 'Comma', 'Period', 'Slash',
     'ShiftRight', 'NumpadMultiply', 'AltLeft', 'Space'];
   const releaseBit = 0x80;
+  const audioQuantum = 128; // samples the audio thread renders at a time
 
   // The audio thread's side: plays the chunks it is sent, silence when it
-  // has none, and reports how many of the show's samples it has played.
+  // has none, and reports how many of the show's samples it has played,
+  // every few of its 128-sample quanta (a report on each would cost the
+  // page more than the show does).
+  const quantaPerReport = 8;
   const soundWorklet = `
     class ChipSound extends AudioWorkletProcessor {
       constructor() {
@@ -47,6 +54,7 @@
         this.chunks = [];
         this.offset = 0;
         this.played = 0;
+        this.quanta = 0;
         this.port.onmessage = (event) => this.chunks.push(event.data);
       }
       process(inputs, outputs) {
@@ -64,8 +72,9 @@
           }
         }
         out.fill(0, filled);
-        if (filled > 0) {
-          this.played += filled;
+        this.played += filled;
+        this.quanta += 1;
+        if (filled > 0 && this.quanta % ${quantaPerReport} === 0) {
           this.port.postMessage(this.played);
         }
         return true;
@@ -77,20 +86,15 @@
   const testFrames = /^[1-9][0-9]{0,6}$/.test(params.get('frames') || '')
     ? Number(params.get('frames')) : 0;
 
+  // The canvas holds the picture at its own size; the page's compositor
+  // enlarges it to the 4:3 view without filtering, so it is sharp at any
+  // size, at the cost of one 320 x 200 upload a frame.
   const screen = document.getElementById('screen');
+  screen.width = pictureWidth;
+  screen.height = pictureHeight;
   const screenContext = screen.getContext('2d', { alpha: false });
   const startSound = document.getElementById('startSound');
   const exitText = document.getElementById('exitText');
-  // The picture at its own size, and enlarged by whole factors without
-  // filtering: scaled on from there linearly, only the output pixels on a
-  // seam between two source pixels are blended, so the picture stays sharp
-  // at any size.
-  const picture = document.createElement('canvas');
-  picture.width = pictureWidth;
-  picture.height = pictureHeight;
-  const pictureContext = picture.getContext('2d', { alpha: false });
-  const enlarged = document.createElement('canvas');
-  const enlargedContext = enlarged.getContext('2d', { alpha: false });
 
   // What a test reads: the run's figures, and in test mode its output.
   const introPage = {
@@ -122,13 +126,12 @@
   // sample it falls due at.
   const frames = [];
   const spareImages = [];
-  let shownSample = -1;
   let lastFrameSample = 0;
-  let viewDirty = true;
 
   // Playback: the wall clock until the sound runs, then the samples the
   // audio thread has played. Both in chip samples of the show's time.
   const clock = {
+    reportedAt: 0, // when the audio thread's last report came
     wallBase: 0,
     wallStart: performance.now(),
     paused: document.hidden,
@@ -153,7 +156,10 @@
 
   function playbackSample() {
     if (clock.audioBase !== null) {
-      return clock.audioBase + clock.played - clock.playedAtBase;
+      // Between two reports the sound has gone on playing, up to the next.
+      const since = Math.min((performance.now() - clock.reportedAt) * chipRateHz / 1000,
+                             quantaPerReport * audioQuantum);
+      return clock.audioBase + clock.played - clock.playedAtBase + since;
     }
     let sample = wallSample();
     if (sample > lastFrameSample + longestLag) {
@@ -179,29 +185,20 @@
     return { x: Math.floor((width - w) / 2), y: Math.floor((height - h) / 2), w, h };
   }
 
-  function drawPicture() {
-    const start = performance.now();
+  // The largest 4:3 view that fits the window, on whole device pixels,
+  // centred; the page's black shows round it.
+  function placeView() {
     const ratio = window.devicePixelRatio || 1;
-    const width = Math.max(1, Math.round(screen.clientWidth * ratio));
-    const height = Math.max(1, Math.round(screen.clientHeight * ratio));
-    if (screen.width !== width || screen.height !== height) {
-      screen.width = width;
-      screen.height = height;
-      viewDirty = true;
-    }
-    const view = fitView(width, height);
-    if (viewDirty) {
-      screenContext.fillStyle = '#000';
-      screenContext.fillRect(0, 0, width, height);
-      enlarged.width = pictureWidth * Math.max(1, Math.floor(view.w / pictureWidth));
-      enlarged.height = pictureHeight * Math.max(1, Math.floor(view.h / pictureHeight));
-      enlargedContext.imageSmoothingEnabled = false;
-      screenContext.imageSmoothingEnabled = true;
-      screenContext.imageSmoothingQuality = 'low';
-      viewDirty = false;
-    }
-    enlargedContext.drawImage(picture, 0, 0, enlarged.width, enlarged.height);
-    screenContext.drawImage(enlarged, view.x, view.y, view.w, view.h);
+    const view = fitView(Math.floor(window.innerWidth * ratio), Math.floor(window.innerHeight * ratio));
+    screen.style.left = view.x / ratio + 'px';
+    screen.style.top = view.y / ratio + 'px';
+    screen.style.width = view.w / ratio + 'px';
+    screen.style.height = view.h / ratio + 'px';
+  }
+
+  function drawPicture(image) {
+    const start = performance.now();
+    screenContext.putImageData(image, 0, 0);
     introPage.stats.draws += 1;
     introPage.stats.drawMs += performance.now() - start;
     if (introPage.firstFrameShownAt === null) {
@@ -223,12 +220,8 @@
       due = frames.shift();
     }
     if (due !== null) {
-      pictureContext.putImageData(due.image, 0, 0);
+      drawPicture(due.image);
       spareImages.push(due.image);
-      shownSample = due.sample;
-    }
-    if (due !== null || (viewDirty && shownSample >= 0)) {
-      drawPicture();
     }
     requestAnimationFrame(onAnimationFrame);
   }
@@ -278,7 +271,10 @@
     }
     const node = new AudioWorkletNode(context, 'chip-sound',
       { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1] });
-    node.port.onmessage = (event) => { clock.played = event.data; };
+    node.port.onmessage = (event) => {
+      clock.played = event.data;
+      clock.reportedAt = performance.now();
+    };
     node.connect(context.destination);
     sound.node = node;
     showSoundState();
@@ -327,8 +323,15 @@
     takeScanCode() {
       return scanCodes.length > 0 ? scanCodes.shift() : -1;
     },
-    showMayReach() {
-      return playbackSample() + (clock.audioBase !== null ? leadWithSound : leadSilent);
+    // How long the show is to sleep before composing the frame due at
+    // frameSample; 0: it may go on now.
+    sleepBefore(frameSample) {
+      const lead = clock.audioBase !== null ? leadWithSound : leadSilent;
+      const ahead = frameSample - (playbackSample() + lead);
+      if (ahead <= 0) {
+        return 0;
+      }
+      return Math.ceil((ahead + (framesPerWake - 1) * frameSamples) * 1000 / chipRateHz);
     },
     showEnded(text, exitCode) {
       introPage.ended = true;
@@ -369,7 +372,7 @@
   });
   document.addEventListener('pointerdown', resumeSound);
   document.addEventListener('dblclick', toggleFullscreen);
-  window.addEventListener('resize', () => { viewDirty = true; });
+  window.addEventListener('resize', placeView);
   // Out of sight the silent clock stops, so the show goes on from the same
   // place on return; with sound the audio thread's playing is the clock.
   document.addEventListener('visibilitychange', () => {
@@ -393,6 +396,7 @@
       screen.hidden = true;
     },
   };
+  placeView();
   openSound().catch((error) => console.warn('No sound:', error));
   requestAnimationFrame(onAnimationFrame);
 })();

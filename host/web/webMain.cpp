@@ -14,7 +14,6 @@
 
 #include <array>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,7 +35,9 @@ EM_JS(void, pageFrameHash, (unsigned high, unsigned low), {
     Module.presenter.frameHash(high, low);
 });
 EM_JS(int, pageTakeScanCode, (), { return Module.presenter.takeScanCode(); });
-EM_JS(double, pageShowMayReach, (), { return Module.presenter.showMayReach(); });
+EM_JS(int, pageSleepBefore, (double frameSample), {
+    return Module.presenter.sleepBefore(frameSample);
+});
 EM_JS(void, pageShowEnded, (const char* text, int exitCode), {
     Module.presenter.showEnded(UTF8ToString(text), exitCode);
 });
@@ -47,7 +48,6 @@ namespace {
 // so the page answers the test while it runs without paying a timer's
 // delay on every frame.
 constexpr std::uint32_t testFramesPerYield = 35;
-constexpr double millisecondsPerSecond = 1000.0;
 
 struct ShowSettings {
     std::uint32_t testFrames = 0; // 0: paced play
@@ -154,16 +154,11 @@ private:
         }
     }
 
-    // Sleeps (yielding to the browser) until the presenter lets the show
-    // reach the next frame; the presenter's limit follows played sound, or
-    // the wall clock without it.
+    // Sleeps (yielding to the browser) for as long as the presenter says
+    // before the next frame; it follows played sound, or the wall clock
+    // without it.
     static void waitForPlayback(double frameSample) {
-        for (;;) {
-            const double ahead = frameSample - pageShowMayReach();
-            if (ahead <= 0) {
-                return;
-            }
-            const double ms = std::ceil(ahead * millisecondsPerSecond / opl2::nativeRateHz);
+        for (int ms = pageSleepBefore(frameSample); ms > 0; ms = pageSleepBefore(frameSample)) {
             emscripten_sleep(static_cast<unsigned>(ms));
         }
     }
