@@ -40,6 +40,7 @@
     'KeyZ', 'KeyX', 'KeyC', 'KeyV', 'KeyB', 'KeyN', 'KeyM', 'Comma', 'Period', 'Slash',
     'ShiftRight', 'NumpadMultiply', 'AltLeft', 'Space'];
   const releaseBit = 0x80;
+  const wasmFile = 'show.wasm';
   const audioQuantum = 128; // samples the audio thread renders at a time
 
   // The audio thread's side: plays the chunks it is sent, silence when it
@@ -102,6 +103,7 @@
     frameHashes: [],
     sampleChunks: [],
     ended: false,
+    problem: null,
     exitText: null,
     exitCode: null,
     firstFrameShownAt: null,
@@ -224,6 +226,14 @@
       spareImages.push(due.image);
     }
     requestAnimationFrame(onAnimationFrame);
+  }
+
+  function showProblem(text) {
+    introPage.problem = text;
+    exitText.textContent = text;
+    exitText.hidden = false;
+    screen.hidden = true;
+    startSound.hidden = true;
   }
 
   function toggleFullscreen() {
@@ -390,10 +400,25 @@
     arguments: testFrames > 0 ? ['--frames', String(testFrames)] : [],
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
-    onAbort: (what) => {
-      exitText.textContent = 'The show stopped: ' + what;
-      exitText.hidden = false;
-      screen.hidden = true;
+    onAbort: (what) => showProblem('The show stopped: ' + what),
+    // Loads show.wasm, saying in the page when the browser will not (a
+    // page opened from the disk, say); a server that gives WebAssembly
+    // another type still gets it compiled, from the whole file.
+    instantiateWasm(imports, receiveInstance) {
+      WebAssembly.instantiateStreaming(fetch(wasmFile), imports)
+        .catch(() => fetch(wasmFile)
+          .then((response) => {
+            if (!response.ok) {
+              throw new Error('HTTP status ' + response.status);
+            }
+            return response.arrayBuffer();
+          })
+          .then((bytes) => WebAssembly.instantiate(bytes, imports)))
+        .then((result) => receiveInstance(result.instance),
+          (error) => showProblem('The show could not load ' + wasmFile + ' (' + error.message +
+            '). Open the page through a web server, such as scripts/web.sh starts, or let' +
+            ' the browser read local files.'));
+      return {};
     },
   };
   placeView();
