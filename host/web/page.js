@@ -248,8 +248,15 @@
     const context = sound.context;
     introPage.soundState = context ? context.state : 'none';
     startSound.hidden = !(context && context.state === 'suspended' && !introPage.ended);
-    if (context && context.state === 'running' && sound.node && clock.audioBase === null) {
+    const running = context !== null && context.state === 'running' && sound.node !== null;
+    if (running && clock.audioBase === null) {
       sound.wanted = true; // from the next frame's samples on
+    } else if (!running && clock.audioBase !== null) {
+      // Sound stopped under the show (the browser suspended it): the wall
+      // clock goes on from where the sound was.
+      restartWallClock(playbackSample());
+      clock.audioBase = null;
+      sound.wanted = false;
     }
   }
 

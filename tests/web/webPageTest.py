@@ -216,7 +216,19 @@ def check_paced_page(driver, url, record, colours_script, work):
     print("Esc: the exit message shows in the page")
 
 
+# Chromium's autoplay policy lets a fresh headless profile start the sound
+# now and then, so the test holds it back as such a browser does: each new
+# AudioContext is suspended until the page resumes it after a click.
+HOLD_SOUND_BACK = """
+const BrowserAudioContext = window.AudioContext;
+window.AudioContext = class extends BrowserAudioContext {
+  constructor(options) { super(options); this.suspend(); }
+};
+"""
+
+
 def check_held_sound(driver, url):
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": HOLD_SOUND_BACK})
     driver.get(url)
     wait_for(driver, "return window.introPage && introPage.soundState === 'suspended'"
              " && introPage.firstFrameShownAt !== null", 20,
