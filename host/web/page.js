@@ -377,7 +377,10 @@
     }
     const index = keysInScanOrder.indexOf(event.code);
     if (index >= 0 && !introPage.ended) {
-      event.preventDefault();
+      // The browser keeps its own shortcuts (Ctrl+R, Alt+Left ...).
+      if (!event.ctrlKey && !event.altKey && !event.metaKey) {
+        event.preventDefault();
+      }
       scanCodes.push(index + 1);
     }
   });
