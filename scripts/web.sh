@@ -15,7 +15,7 @@ if ! [[ $port =~ ^[0-9]+$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then
   exit 2
 fi
 cd "$here"
-scripts/ensure-packages.sh
+scripts/ensure-packages.sh ci/apt-packages.txt ci/apt-packages-web.txt
 # Debian's emcc finds its JavaScript modules there when the node on PATH
 # is not Debian's own.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}

@@ -2,7 +2,7 @@
 // window can be opened. Each runs on the main thread until the show has
 // ended, showing the frames of `mailbox` as `clock` reaches them, passing
 // keys to the show, and asking it to quit when the window is closed or
-// `quitSignalled` is set (SIGINT, SIGTERM).
+// `quitSignalled` is set (SIGINT, SIGTERM, SIGHUP).
 #pragma once
 
 #include <atomic>

@@ -2,9 +2,9 @@
 # intro in a real X window (Xvfb, with openbox as the window manager) and
 # SDL's dummy audio: after a second the window must show the board's two
 # colours and the logo's (and, in the esc run, F11 and Alt+Enter must toggle fullscreen),
-# then the show is ended one way (esc, close, sigterm or sigint) and must
-# print exactly the recorder's exit message and exit with status 0.
-# Usage: windowRun.sh INTRO INTRO_RECORD esc|close|sigterm|sigint
+# then the show is ended one way (esc, close, sigterm, sigint or sighup) and
+# must print exactly the recorder's exit message and exit with status 0.
+# Usage: windowRun.sh INTRO INTRO_RECORD esc|close|sigterm|sigint|sighup
 set -euo pipefail
 intro=$1 record=$2 ending=$3
 work=$(mktemp -d)
@@ -54,6 +54,7 @@ end_show() {
     close) xdotool windowactivate --sync "$window" key alt+F4 ;;
     sigterm) kill -TERM "$show" ;;
     sigint) kill -INT "$show" ;;
+    sighup) kill -HUP "$show" ;;
   esac
 }
 # On a loaded machine the window manager can miss a key sent the moment
