@@ -95,8 +95,10 @@ def serve(directory):
 def browser(profile, window):
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which("chromium")
+    # A container's small /dev/shm would starve Chromium; its temporary folder serves.
     for flag in ("--headless=new", "--disable-gpu", "--disable-background-networking",
                  "--disable-component-update", "--disable-sync", "--no-first-run",
+                 "--disable-dev-shm-usage",
                  "--autoplay-policy=no-user-gesture-required",
                  "--window-size=" + window, "--user-data-dir=" + profile):
         options.add_argument(flag)

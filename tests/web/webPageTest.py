@@ -77,8 +77,10 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 def browser(profile, sound_allowed):
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which("chromium")
+    # A container's small /dev/shm would starve Chromium; its temporary folder serves.
     for flag in ("--headless=new", "--disable-gpu", "--disable-background-networking",
                  "--disable-component-update", "--disable-sync", "--no-first-run",
+                 "--disable-dev-shm-usage",
                  "--window-size=1280,1000", "--user-data-dir=" + profile):
         options.add_argument(flag)
     if os.geteuid() == 0:
