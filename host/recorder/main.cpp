@@ -17,6 +17,7 @@
 #include "host/cli/progress.h"
 #include "host/cli/stopSignals.h"
 #include "host/pc/emulatedPc.h"
+#include "host/pc/frameHash.h"
 #include "host/pc/soundRender.h"
 #include "host/recorder/indexedPng.h"
 #include "host/recorder/recorderOptions.h"
@@ -128,25 +129,6 @@ bool openRunFiles(const RecorderOptions& options, RunFiles& files, PartialOutput
         partial.addFile(files.video.unfinishedFile());
     }
     return true;
-}
-
-// The golden lists' hash: 64-bit FNV-1a.
-constexpr std::uint64_t fnvOffsetBasis = 0xCBF29CE484222325;
-constexpr std::uint64_t fnvPrime = 0x100000001B3;
-
-void mixFnv(std::uint64_t& hash, std::uint8_t byte) { hash = (hash ^ byte) * fnvPrime; }
-
-// Video memory, then the DAC: the picture as a viewer sees it.
-std::uint64_t frameHash(const Vga& vga) {
-    std::uint64_t hash = fnvOffsetBasis;
-    auto mix = [&hash](const auto& bytes) {
-        for (std::uint8_t b : bytes) {
-            mixFnv(hash, b);
-        }
-    };
-    mix(vga.videoMemory());
-    mix(vga.dac());
-    return hash;
 }
 
 // Each write's register and value, in order: what the chip was told. The
