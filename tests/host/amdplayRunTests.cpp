@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "tests/host/runProgram.h"
+#include "tests/host/testFiles.h"
 #include "tests/host/vgmRead.h"
 
 namespace {
@@ -173,13 +174,6 @@ TEST(AmdplayRun, WritesAWavAtTheAskedRateThatSounds) {
     }
     EXPECT_GT(loudest, 1000);
     fs::remove(out);
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 // A folder of this process's own, with a copy of the song in it.

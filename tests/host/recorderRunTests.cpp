@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "tests/host/runProgram.h"
+#include "tests/host/testFiles.h"
 #include "tests/host/vgmRead.h"
 
 namespace {
@@ -24,20 +25,7 @@ Result runRecorder(const std::string& args) {
     return runProgram(std::string(INTRO_RECORD) + " " + args + " 2>/dev/null");
 }
 
-fs::path freshDir(const std::string& name) {
-    // Per process, so that runs in other checkouts on the machine keep apart.
-    const fs::path dir = fs::temp_directory_path() /
-                         ("intro-record-test-" + name + "-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    return dir;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+fs::path freshDir(const std::string& name) { return freshTestPath("intro-record-test", name); }
 
 TEST(RecorderRun, WritesTheListedFramesAndPrintsTheExitMessage) {
     const fs::path dir = freshDir("png");
