@@ -41,6 +41,9 @@ done
 [[ $seconds =~ ^[1-9][0-9]*$ ]] || bad_use "--seconds takes whole seconds, not \"$seconds\""
 [[ $runs =~ ^[1-9][0-9]*$ ]] || bad_use "--runs takes a whole number, not \"$runs\""
 for program in "$after" $before; do [ -x "$program" ] || bad_use "cannot run $program"; done
+# The programs run from a scratch folder.
+after=$(realpath "$after")
+[ -z "$before" ] || before=$(realpath "$before")
 [ -z "$dosExe" ] || [ -f "$dosExe" ] || bad_use "cannot read $dosExe"
 tools="Xvfb xdotool"
 [ -z "$dosExe" ] || tools+=" dosbox"
@@ -76,7 +79,7 @@ rss_mb() { awk '/^VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 measure() {
   local pid=$1 title=$2 window start end geometry
   window=$(timeout 15 xdotool search --sync --name "$title" 2>/dev/null | head -1) ||
-    fail "no window named $title"
+    fail "no window named $title: $(tail -3 "$work/intro.err" 2>/dev/null)"
   sleep 1
   geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }')
   start=$(cpu_ticks "$pid")

@@ -9,6 +9,9 @@
 
 namespace {
 
+constexpr png_uint_32 pixelsPerUnitAcross = 6;
+constexpr png_uint_32 pixelsPerUnitDown = 5;
+
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -46,6 +49,9 @@ bool writeIndexedPng(const std::filesystem::path& path, const Vga::VideoMemory& 
                           dacTo8Bit(dac[entry * 3 + 2])};
     }
     png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    // The picture fills a 4:3 screen, so each pixel is 5 wide by 6 tall:
+    // 6 pixels a unit across, 5 down.
+    png_set_pHYs(png, info, pixelsPerUnitAcross, pixelsPerUnitDown, PNG_RESOLUTION_UNKNOWN);
     png_write_info(png, info);
     for (std::size_t y = 0; y < vga::screenHeight; ++y) {
         png_write_row(png, pixels.data() + y * vga::screenWidth);

@@ -1,6 +1,7 @@
 // Writes the VGA's picture as an 8-bit indexed PNG: the pixel values are the
 // video-memory bytes and the palette is the DAC's, each 6-bit value scaled
-// to 0..255 as v x 255 / 63 rounded to the nearest integer.
+// to 0..255 as v x 255 / 63 rounded to the nearest integer. Its pHYs chunk
+// gives the pixels' 5:6 aspect (width to height) on a 4:3 screen.
 #pragma once
 
 #include <cstdint>

@@ -27,6 +27,10 @@ ShowRunner::ShowRunner(FrameMailbox& mailbox, const PlaybackClock& clock, AudioO
     : mailbox_(mailbox), clock_(clock), audio_(audio), lead_(leadFor(audio)) {
     if (audio_ != nullptr) {
         renderer_.emplace(audio_->rateHz(), SoundRenderer::Resampling::live);
+        // The sound for a frame's time is handed over a lead ahead of it, so
+        // a buffer that holds the lead plays it as the frame is shown.
+        const std::uint64_t leadNs = showClock::nanosecondsFromUnits(lead_);
+        follower_.emplace(static_cast<std::size_t>(leadNs * audio_->rateHz() / showClock::nanosecondsPerSecond));
     }
 }
 
@@ -77,7 +81,9 @@ void ShowRunner::framePresented() {
     if (renderer_) {
         samples_.clear();
         renderer_->render(machine.opl.writes(), frameTime, samples_);
-        audio_->push(samples_);
+        followed_.clear();
+        follower_->follow(samples_, audio_->bufferedSamples(), followed_);
+        audio_->push(followed_);
     }
     machine.opl.clearWrites();
 
