@@ -11,6 +11,10 @@ constexpr int glyphHeight = 7;
 constexpr int cellWidth = glyphWidth + 1;   // a blank column between characters
 constexpr int cellHeight = glyphHeight + 3; // and blank rows between lines
 constexpr int marginCells = 1;
+// The text is sized as if the box held at least this many cells, so a
+// line or two alone is as large as the help's lines.
+constexpr int leastColumns = 46;
+constexpr int leastRows = 16;
 constexpr std::uint32_t textColour = 0xFFFFFFFF;
 // The box keeps a quarter of the picture's brightness under the text.
 constexpr std::uint32_t darkenMask = 0x003F3F3F;
@@ -73,7 +77,8 @@ void drawTextBox(std::span<const std::string_view> lines, std::uint32_t* pixels,
     }
     const int columns = static_cast<int>(longest) + 2 * marginCells;
     const int rows = static_cast<int>(lines.size()) + 2 * marginCells;
-    const int scale = std::min(width / (columns * cellWidth), height / (rows * cellHeight));
+    const int scale = std::min(width / (std::max(columns, leastColumns) * cellWidth),
+                               height / (std::max(rows, leastRows) * cellHeight));
     if (scale <= 0 || lines.empty()) {
         return;
     }
