@@ -65,7 +65,20 @@ const Glyph* glyphFor(char c) {
     return nullptr;
 }
 
+constexpr std::string_view helpLines[] = {
+    "F1              THIS HELP",
+    "ESC             END THE SHOW",
+    "ALT+ENTER, F11  FULLSCREEN",
+    "F12, CTRL+F5    SCREENSHOT",
+    "P, PAUSE        PAUSE AND RESUME",
+    "M               MUTE",
+    "+ AND -         VOLUME",
+    "S               SHARP 4:3 OR WHOLE PIXELS",
+};
+
 } // namespace
+
+std::span<const std::string_view> viewerHelp() { return helpLines; }
 
 bool fontHasGlyph(char c) { return glyphFor(c) != nullptr; }
 

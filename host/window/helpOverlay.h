@@ -15,6 +15,9 @@
 void drawTextBox(std::span<const std::string_view> lines, std::uint32_t* pixels, int pitch, int width,
                  int height);
 
+// The lines of the help: the viewer's keys and what they do.
+std::span<const std::string_view> viewerHelp();
+
 // Whether the font draws `c` (a capital, digit, blank or the help's
 // punctuation), after lower case is taken as capitals.
 bool fontHasGlyph(char c);

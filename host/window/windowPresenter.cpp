@@ -41,16 +41,6 @@ constexpr int iconSize = 64;
 constexpr int iconLeft = 176;
 constexpr int iconTop = 56;
 
-constexpr std::string_view helpLines[] = {
-    "F1              THIS HELP",
-    "ESC             END THE SHOW",
-    "ALT+ENTER, F11  FULLSCREEN",
-    "F12, CTRL+F5    SCREENSHOT",
-    "P, PAUSE        PAUSE AND RESUME",
-    "M               MUTE",
-    "+ AND -         VOLUME",
-    "S               SHARP 4:3 OR WHOLE PIXELS",
-};
 
 bool isFullscreenToggle(const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;
@@ -227,7 +217,7 @@ struct WindowPresenter::Sdl {
     std::vector<std::string> overlay(const AudioOutput* audio) const {
         std::vector<std::string> lines;
         if (helpShown) {
-            lines.assign(std::begin(helpLines), std::end(helpLines));
+            lines.assign(viewerHelp().begin(), viewerHelp().end());
             lines.emplace_back();
             lines.push_back(std::string("VIEW: ") + viewName(view));
             if (audio != nullptr) {

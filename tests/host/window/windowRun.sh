@@ -11,7 +11,7 @@
 # not answer, which must end in the terminal fallback's message.
 # Usage: windowRun.sh INTRO INTRO_RECORD esc|close|sigterm|sigint|keys|pacing|stale
 set -euo pipefail
-intro=$1 record=$2 ending=$3
+intro=$(realpath "$1") record=$(realpath "$2") ending=$3
 work=$(mktemp -d)
 pids=()
 cleanup() {
