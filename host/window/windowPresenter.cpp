@@ -384,6 +384,10 @@ std::unique_ptr<WindowPresenter> WindowPresenter::open(std::string& error) {
     if (!driverAsked) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, visibleDrivers().c_str());
     }
+    // The window's own surface, when asked for, is never backed by one of
+    // SDL's OpenGL renderers: that would load OpenGL on a machine without a
+    // graphics card.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = driverAsked ? std::string(SDL_GetError()) : noDisplayAnswers();
         return nullptr;
@@ -416,8 +420,6 @@ std::unique_ptr<WindowPresenter> WindowPresenter::open(std::string& error) {
         sdl->cardScales = sdl->renderer != nullptr && SDL_RenderTargetSupported(sdl->renderer);
     }
     if (sdl->renderer == nullptr) {
-        // The window's own surface, never backed by a renderer of SDL's.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_Surface* surface = SDL_GetWindowSurface(sdl->window);
         if (surface != nullptr && takesScaledPixels(surface)) {
             SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));

@@ -8,8 +8,10 @@
 # view and mute keys (sound through SDL's disk driver, to look at) and ends
 # with Esc while paused; "pacing" runs 20 s and holds the pacing figures to
 # 70.0 frames a second with no underrun; "stale" names a display that does
-# not answer, which must end in the terminal fallback's message.
-# Usage: windowRun.sh INTRO INTRO_RECORD esc|close|sigterm|sigint|keys|pacing|stale
+# not answer, which must end in the terminal fallback's message; "card"
+# draws through a renderer asked for by name (SDL's software one), which
+# scales the picture as a graphics card would, and ends with Esc.
+# Usage: windowRun.sh INTRO INTRO_RECORD esc|close|sigterm|sigint|keys|pacing|stale|card
 set -euo pipefail
 intro=$(realpath "$1") record=$(realpath "$2") ending=$3
 work=$(mktemp -d)
@@ -55,7 +57,9 @@ sleep 0.5
 
 audio=dummy
 [ "$ending" = keys ] && audio=disk
-(cd "$work" && SDL_AUDIODRIVER=$audio SDL_DISKAUDIOFILE="$work/sound.raw" XDG_PICTURES_DIR="$work/pictures" \
+renderer=
+[ "$ending" = card ] && renderer=software
+(cd "$work" && SDL_AUDIODRIVER=$audio SDL_RENDER_DRIVER=$renderer SDL_DISKAUDIOFILE="$work/sound.raw" XDG_PICTURES_DIR="$work/pictures" \
    INTRO_PACING_STATS=1 exec "$intro" >"$work/out" 2>"$work/err") &
 show=$!
 pids+=($show)
@@ -160,6 +164,21 @@ PY
   # Esc ends the show while it is paused.
   xdotool key p
   sleep 0.3
+  ending=esc
+fi
+
+if [ "$ending" = card ]; then
+  # The card's whole-pixel view: 640 x 400 in the 960 x 720 window.
+  xdotool windowactivate --sync "$window" key s
+  sleep 0.5
+  import -window "$window" "$work/whole.png"
+  [ "$(convert "$work/whole.png" -crop 960x160+0+0 -format '%[fx:maxima]' info:)" = 0 ] ||
+    fail "no bar above the whole-pixel view"
+  convert "$work/whole.png" -crop 640x400+160+160 "$work/picture.png"
+  for colour in '36,57,93' '69,130,178'; do
+    [ "$(colourCount "$work/picture.png" "$colour" 0)" -gt $((640 * 400 / 5)) ] ||
+      fail "the board's colour $colour is not in the whole-pixel view"
+  done
   ending=esc
 fi
 
