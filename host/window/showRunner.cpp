@@ -7,7 +7,7 @@
 
 namespace {
 
-// How far the show may run ahead of playback. With sound it must stay
+// How far the show may run ahead of the clock. With sound it must stay
 // ahead by more than one pull of the device, whose callback takes a whole
 // buffer at once, plus the frame being composed; without sound one frame
 // is enough for the frame to be ready when it is due.

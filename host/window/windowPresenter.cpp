@@ -36,10 +36,11 @@ constexpr int longestEventWaitMs = 10;
 constexpr std::uint32_t opaqueBlack = 0xFF000000;
 // The pointer hides after this long without moving.
 constexpr std::uint64_t pointerIdleNs = 3'000'000'000;
-// The icon: a square of the first frame, where the logo column swings.
-constexpr int iconSize = 64;
-constexpr int iconLeft = 176;
-constexpr int iconTop = 56;
+// The icon: the square of the first frame shown that holds a letter of the
+// logo (the A of the first frames) on the board.
+constexpr int iconSize = 84;
+constexpr int iconLeft = 159;
+constexpr int iconTop = 38;
 
 
 bool isFullscreenToggle(const SDL_KeyboardEvent& key) {
