@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
-# Makes sure the Debian packages in ci/apt-packages.txt are installed:
-# installs the missing ones with apt-get when run as root, and otherwise
-# prints the exact apt-get line to run and fails.
+# Makes sure the Debian packages of the given lists (files of ci/, one
+# package a line) are installed: installs the missing ones with apt-get when
+# run as root, and otherwise prints the exact apt-get line to run and fails.
+#   scripts/ensure-packages.sh LIST...
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-mapfile -t wanted < <(grep -v -E '^\s*(#|$)' "$here/ci/apt-packages.txt")
+if [ $# -eq 0 ]; then
+  echo "usage: ensure-packages.sh LIST... (e.g. ci/apt-packages.txt)" >&2
+  exit 2
+fi
+wanted=()
+for list in "$@"; do
+  [ -f "$here/$list" ] || { echo "ensure-packages.sh: no package list $list" >&2; exit 2; }
+  mapfile -t -O "${#wanted[@]}" wanted < <(grep -v -E '^\s*(#|$)' "$here/$list")
+done
 missing=()
 for package in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the show (installing missing packages first) and starts it: in a
-# window with sound on a desktop, in the terminal without a display.
+# Builds the programs (installing missing packages first; no tests or
+# benchmarks) and starts the show: in a window with sound on a desktop, in
+# the terminal without a display.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
-scripts/ensure-packages.sh
-cmake --preset release >/dev/null
-cmake --build --preset release
-exec build/release/host/window/intro
+scripts/ensure-packages.sh ci/apt-packages.txt
+cmake --preset programs >/dev/null
+cmake --build --preset programs
+exec build/programs/host/window/intro

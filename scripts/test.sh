@@ -3,11 +3,13 @@
 # a release build with clang (the golden recordings must match in all
 # three, which shows the run is deterministic across optimisation levels
 # and compilers), and a build with the address and undefined-behaviour
-# sanitizers. Ends with one summary line.
+# sanitizers; then the programs once more from a clean tree with CMake's
+# default generator (Unix Makefiles), in parallel, as a plain
+# `cmake -B b && cmake --build b -j8` builds them. Ends with one summary line.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
-scripts/ensure-packages.sh
+scripts/ensure-packages.sh ci/apt-packages.txt ci/apt-packages-tests.txt
 ci/checkIncludes.sh
 summary=()
 for preset in debug release clang asan; do
@@ -20,4 +22,13 @@ for preset in debug release clang asan; do
   fi
   summary+=("$preset: $(grep -E 'tests passed' "$log" | tail -1)")
 done
+makefiles=build/makefiles
+rm -rf "$makefiles"
+if ! { cmake -S . -B "$makefiles" -G "Unix Makefiles" -DINTRO_TESTS=OFF >/dev/null &&
+       cmake --build "$makefiles" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-8}" \
+         >"$makefiles.log" 2>&1; }; then
+  echo "FAILED: the programs' build with Unix Makefiles (see $makefiles.log)"
+  exit 1
+fi
+summary+=("makefiles: built")
 echo "All tests passed. ${summary[*]}"

@@ -1,5 +1,8 @@
 #include "host/modplayer/amdCheck.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "assets/amdLayout.h"
@@ -15,6 +18,16 @@ std::string text(const std::uint8_t* bytes, std::uint32_t offset, std::uint32_t 
         const char c = static_cast<char>(bytes[offset + i]);
         s += c >= 0x20 && c < 0x7F ? c : '?';
     }
+    return s;
+}
+
+// The unpacked form of the format, with every row stored; the player reads
+// only the packed form.
+constexpr std::uint8_t unpackedVersion = 0x10;
+
+std::string hex(int byte) {
+    char s[8];
+    std::snprintf(s, sizeof s, "0x%02X", byte);
     return s;
 }
 
@@ -59,11 +72,24 @@ private:
 
     bool checkHeader() {
         if (size_ > maxModuleBytes) {
-            return fail(maxModuleBytes, "the module is " + std::to_string(size_) +
-                                            " bytes; positions are 16-bit, so at most 65536");
+            return fail(maxModuleBytes,
+                        "the module is longer than 65,536 bytes; positions are 16-bit");
         }
         if (!have(0, patternTableOffset, "the header (0x430 bytes)")) {
             return false;
+        }
+        // The file is recognised by these before any limit is read.
+        if (!std::equal(std::begin(signature), std::end(signature), bytes_ + signatureOffset)) {
+            return fail(signatureOffset,
+                        "the signature (9 bytes at 0x426) is not a packed module's");
+        }
+        if (bytes_[versionOffset] != version) {
+            const int v = bytes_[versionOffset];
+            const char* const form = v == unpackedVersion
+                                         ? ": the unpacked form, which this player cannot read"
+                                         : ", the packed form";
+            return fail(versionOffset, "the version byte (at 0x42F) is " + hex(v) + ", not " +
+                                           hex(version) + form);
         }
         summary_.title = text(bytes_, titleOffset, textBytes);
         summary_.author = text(bytes_, authorOffset, textBytes);

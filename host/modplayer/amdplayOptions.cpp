@@ -1,6 +1,9 @@
 #include "host/modplayer/amdplayOptions.h"
 
-#include <cstdlib>
+#include <cmath>
+
+#include "host/cli/commandLine.h"
+#include "host/pc/clock.h"
 
 const char* const amdplayUsage =
     "usage: amdplay --check FILE\n"
@@ -10,78 +13,107 @@ const char* const amdplayUsage =
     "\n"
     "Checks a packed AMD module against every limit of the format and plays\n"
     "it through the intro's player on the emulated PC: into a file, or with\n"
-    "no output file through the speakers, until Ctrl+C.\n"
+    "no output file through the speakers, until Ctrl+C. Each option's value\n"
+    "may follow it or be joined to it by '=' (--seconds=10); an OUT of - is\n"
+    "standard output. Both outputs are checked before the rendering starts,\n"
+    "and a rendering that fails removes what it wrote.\n"
     "\n"
     "  --check FILE   validate FILE and print its summary: title, author, song\n"
     "                 length, patterns, tracks, instruments and commands used,\n"
     "                 and the play time of one pass at the intro's tick rate.\n"
     "                 An invalid file gets one line naming the broken limit\n"
     "                 and its byte offset, and exit status 2\n"
-    "  --vgm OUT      write the OPL2 register writes as a VGM file (YM3812)\n"
+    "  --vgm OUT      write the OPL2 register writes as a VGM file (YM3812),\n"
+    "                 gzipped when OUT ends in .vgz; one whole pass loops\n"
     "  --wav OUT      write the sound through the chip model as a 16-bit mono\n"
-    "                 WAV file (with --vgm, both are written)\n"
+    "                 WAV file, RF64 past 4 GiB (with --vgm, both are written)\n"
     "  --rate R       the WAV's sample rate: 8000 to 192000 (default 48000), or\n"
     "                 native for the chip's own 49716 Hz\n"
-    "  --seconds S    how long to play (default: one pass of the song into a\n"
-    "                 file; on the speakers, until Ctrl+C)\n"
+    "  --seconds S    how long to play, from one 70 Hz frame to a day (default:\n"
+    "                 one pass of the song into a file; on the speakers, until\n"
+    "                 Ctrl+C)\n"
     "  --mode M       frames: two ticks per three 70 Hz frames, as the intro\n"
     "                 plays (default); timer: the player's own 50 Hz timer\n"
     "                 interrupt, which honours the song's tempo commands\n"
-    "  --help         this text\n";
+    "  -q, --quiet    no progress or summary on standard error\n"
+    "  -h, --help     this text\n"
+    "  --version      the program's name and version\n";
 
 namespace {
 
 constexpr double maxSeconds = 24 * 60 * 60;
 
-bool parseSeconds(const std::string& text, double& value) {
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && end == text.c_str() + text.size() && value > 0 && value <= maxSeconds;
+constexpr KnownOption amdplayKnownOptions[] = {
+    helpOption,           versionOption,        {"--quiet", false, "-q"}, {"--check", true},
+    {"--vgm", true},      WavOptions::knownOptions[0], WavOptions::knownOptions[1],     {"--seconds", true},
+    {"--mode", true},
+};
+
+// A time that renders at least one frame, as renderSong rounds it.
+bool parseSeconds(const std::string& text, double& value, std::string& error) {
+    const auto seconds = parseDecimal(text);
+    if (!seconds || *seconds <= 0 || *seconds > maxSeconds) {
+        error = "--seconds takes a time above 0, up to a day, not \"" + text + "\"";
+        return false;
+    }
+    if (std::llround(*seconds * virtualTime::framesPerSecond) == 0) {
+        error = "--seconds " + text + " is shorter than one 70 Hz frame: nothing would play";
+        return false;
+    }
+    value = *seconds;
+    return true;
 }
 
 } // namespace
 
+std::vector<NamedPath> AmdplayOptions::outputs() const {
+    std::vector<NamedPath> paths;
+    if (vgmFile) {
+        paths.push_back({"--vgm", *vgmFile});
+    }
+    if (wav.file) {
+        paths.push_back({"--wav", *wav.file});
+    }
+    return paths;
+}
+
 std::optional<AmdplayOptions> parseAmdplayOptions(const std::vector<std::string>& args,
                                                   std::string& error) {
+    const auto arguments = splitArguments(args, amdplayKnownOptions, error);
+    if (!arguments) {
+        return std::nullopt;
+    }
     AmdplayOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-            return options;
-        }
-        const bool takesValue = arg == "--check" || arg == "--vgm" || WavOptions::isOption(arg) ||
-                                arg == "--seconds" || arg == "--mode";
-        if (!takesValue) {
-            if (arg.rfind("--", 0) == 0 || !options.module.empty()) {
-                error = arg.rfind("--", 0) == 0 ? "unknown option " + arg : "one module file only";
-                return std::nullopt;
-            }
-            options.module = arg;
-            continue;
-        }
-        if (i + 1 >= args.size()) {
-            error = arg + " needs a value";
-            return std::nullopt;
-        }
-        const std::string& value = args[++i];
-        if (arg == "--check") {
+    std::string playOption; // the first option that only a playing uses
+    for (const Argument& a : *arguments) {
+        const std::string& value = a.value;
+        if (a.option.empty() || a.option == "--check") {
             if (!options.module.empty()) {
                 error = "one module file only";
                 return std::nullopt;
             }
-            options.check = true;
+            options.check = options.check || !a.option.empty();
             options.module = value;
-        } else if (arg == "--vgm") {
+            continue;
+        }
+        if (a.option != helpOption.name && a.option != versionOption.name && playOption.empty()) {
+            playOption = a.option;
+        }
+        if (a.option == helpOption.name) {
+            options.help = true;
+        } else if (a.option == versionOption.name) {
+            options.version = true;
+        } else if (a.option == "--quiet") {
+            options.quiet = true;
+        } else if (a.option == "--vgm") {
             options.vgmFile = value;
-        } else if (WavOptions::isOption(arg)) {
-            if (!options.wav.take(arg, value, error)) {
+        } else if (WavOptions::isOption(a.option)) {
+            if (!options.wav.take(a.option, value, error)) {
                 return std::nullopt;
             }
-        } else if (arg == "--seconds") {
+        } else if (a.option == "--seconds") {
             double s = 0;
-            if (!parseSeconds(value, s)) {
-                error = "--seconds takes a time above 0, up to a day, not \"" + value + "\"";
+            if (!parseSeconds(value, s, error)) {
                 return std::nullopt;
             }
             options.seconds = s;
@@ -92,8 +124,15 @@ std::optional<AmdplayOptions> parseAmdplayOptions(const std::vector<std::string>
             return std::nullopt;
         }
     }
+    if (options.help || options.version) {
+        return options;
+    }
     if (options.module.empty()) {
         error = "no module file given";
+        return std::nullopt;
+    }
+    if (options.check && !playOption.empty()) {
+        error = playOption + " has no effect with --check, which only validates";
         return std::nullopt;
     }
     if (!options.wav.complete("OUT", error)) {

@@ -2,21 +2,29 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/cli/outputFiles.h"
 #include "host/modplayer/songRender.h"
 #include "host/wav/wavFile.h"
 
 struct AmdplayOptions {
     bool help = false;
+    bool version = false;
     bool check = false; // --check FILE: validate and summarise only
-    std::string module;
-    std::optional<std::string> vgmFile;
+    bool quiet = false; // no progress or summary on standard error
+    std::filesystem::path module;
+    std::optional<std::filesystem::path> vgmFile;
     WavOptions wav;
     std::optional<double> seconds; // none: one pass of the song
     RenderMode mode = RenderMode::frames;
+
+    // The files the rendering writes, checked against each other and the
+    // module, and opened before it starts.
+    std::vector<NamedPath> outputs() const;
 };
 
 extern const char* const amdplayUsage;

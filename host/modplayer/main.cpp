@@ -1,45 +1,39 @@
 // amdplay: checks any packed AMD module file and renders it through the
 // intro's player, in either play mode, to a VGM file, through the chip
 // model to a WAV file, or to the speakers.
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "assets/amdLayout.h"
+#include "host/cli/commandLine.h"
+#include "host/cli/outputFiles.h"
+#include "host/cli/progress.h"
+#include "host/cli/stopSignals.h"
 #include "host/modplayer/amdCheck.h"
 #include "host/modplayer/amdplayOptions.h"
 #include "host/modplayer/songRender.h"
 #include "host/modplayer/speakerOutput.h"
+#include "host/modplayer/vgmRender.h"
 #include "host/pc/soundRender.h"
 #include "host/vgm/vgmWriter.h"
 #include "host/wav/wavFile.h"
 
 namespace {
 
-constexpr int usageError = 2;
+constexpr char program[] = "amdplay";
 constexpr int invalidModule = 2;
-constexpr int outputError = 1;
 // One pass is counted up to an hour of ticks; a song that loops sooner is timed.
 constexpr std::uint64_t passTickLimit = 168000;
 // "Until Ctrl+C": the song repeats for as long as this, a year.
 constexpr double foreverSeconds = 365.0 * 24 * 60 * 60;
-
-class VgmOutput : public RenderOutput {
-public:
-    void write(ClockUnits time, std::uint8_t reg, std::uint8_t value) override {
-        writer_.write(vgmSampleAt(time), reg, value);
-    }
-    void finish(ClockUnits end) override { file_ = writer_.finish(vgmSampleAt(end)); }
-    const std::vector<std::uint8_t>& file() const { return file_; }
-
-private:
-    VgmWriter writer_;
-    std::vector<std::uint8_t> file_;
-};
 
 // Sound through the chip model, written as it comes: the writes are held
 // only until the clock passes them, so a long rendering needs little memory.
@@ -52,15 +46,27 @@ public:
         }
         pending_.push_back({time, reg, value});
     }
+    // At least each second of song is written as it is reached, so a
+    // failed write is found within one.
+    void reached(ClockUnits now) override {
+        const bool writesBefore = pending_.empty() || now > pending_.back().time;
+        if (now - renderedTo_ >= virtualTime::unitsPerSecond && writesBefore) {
+            renderUntil(now);
+        }
+    }
     void finish(ClockUnits end) override {
         renderUntil(end);
         sound_.finish(samples_);
-        wav_.append(samples_);
+        if (wav_.append(samples_)) {
+            wav_.close();
+        }
     }
+    bool failed() const override { return !wav_.error().empty(); }
 
 private:
     static constexpr std::size_t batchWrites = 4096;
     void renderUntil(ClockUnits time) {
+        renderedTo_ = time;
         samples_.clear();
         sound_.render(pending_, time, samples_);
         pending_.clear();
@@ -71,6 +77,61 @@ private:
     SoundRenderer sound_;
     std::vector<StampedOplWrite> pending_;
     std::vector<std::int16_t> samples_;
+    ClockUnits renderedTo_ = 0;
+};
+
+// One rendering into every output asked for, with its progress; the first
+// output that fails stops it.
+class RenderOutputs : public RenderOutput {
+public:
+    RenderOutputs(std::vector<std::unique_ptr<RenderOutput>> outputs, Progress progress)
+        : outputs_(std::move(outputs)), progress_(progress) {}
+    void write(ClockUnits time, std::uint8_t reg, std::uint8_t value) override {
+        for (const auto& o : outputs_) {
+            o->write(time, reg, value);
+        }
+    }
+    void reached(ClockUnits now) override {
+        for (const auto& o : outputs_) {
+            o->reached(now);
+        }
+        progress_.reached(now / virtualTime::unitsPerSecond);
+    }
+    void beforeTick(const PlayerState& state, ClockUnits time) override {
+        for (const auto& o : outputs_) {
+            o->beforeTick(state, time);
+        }
+    }
+    bool stopped() const override {
+        return failed() || std::any_of(outputs_.begin(), outputs_.end(),
+                                       [](const auto& o) { return o->stopped(); });
+    }
+    bool failed() const override {
+        return stopSignal() != 0 || std::any_of(outputs_.begin(), outputs_.end(),
+                                                [](const auto& o) { return o->failed(); });
+    }
+    void finish(ClockUnits end) override {
+        const bool cut = failed();
+        if (!cut) {
+            progress_.reached(end / virtualTime::unitsPerSecond);
+        }
+        progress_.breakLine(); // for a message after a stop
+        for (const auto& o : outputs_) {
+            if (!cut) {
+                o->finish(end);
+            }
+        }
+        end_ = end;
+    }
+    // Seconds of song rendered.
+    double seconds() const {
+        return static_cast<double>(end_) / static_cast<double>(virtualTime::unitsPerSecond);
+    }
+
+private:
+    std::vector<std::unique_ptr<RenderOutput>> outputs_;
+    Progress progress_;
+    ClockUnits end_ = 0;
 };
 
 std::string numberList(const std::set<int>& numbers) {
@@ -103,48 +164,141 @@ int playOnSpeakers(const std::vector<std::uint8_t>& module, const AmdplayOptions
     const auto subsystem = AudioSubsystem::start(error);
     const auto audio = subsystem ? AudioOutput::open(error) : nullptr;
     if (!audio) {
-        std::fprintf(stderr, "amdplay: no audio device to play on: %s\n", error.c_str());
-        return outputError;
+        std::fprintf(stderr, "%s: no audio device to play on: %s\n", program, error.c_str());
+        return fileErrorStatus;
     }
     struct sigaction action{};
     action.sa_handler = onInterrupt;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
-    std::fprintf(stderr, "amdplay: playing %s in %s mode%s\n", options.module.c_str(),
-                 options.mode == RenderMode::frames ? "frames" : "timer",
-                 options.seconds ? "" : " until Ctrl+C");
+    if (!options.quiet) {
+        std::fprintf(stderr, "%s: playing %s in %s mode%s\n", program, options.module.c_str(),
+                     options.mode == RenderMode::frames ? "frames" : "timer",
+                     options.seconds ? "" : " until Ctrl+C");
+    }
     SpeakerOutput speakers(*audio, interrupted);
     renderSong(module, options.mode, options.seconds.value_or(foreverSeconds), speakers);
     return 0;
 }
 
+// The module's bytes, up to one past the format's bound: enough to say the
+// file is too long. False, with the reason in `error`, when it cannot be read.
+bool readModule(const std::filesystem::path& path, std::vector<std::uint8_t>& module,
+                std::string& error) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                                std::fclose);
+    module.resize(amdLayout::maxModuleBytes + 1);
+    const std::size_t size = file ? std::fread(module.data(), 1, module.size(), file.get()) : 0;
+    if (!file || std::ferror(file.get()) != 0) {
+        error = "cannot read " + path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    module.resize(size);
+    return true;
+}
+
+void report(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", program, message.c_str());
+}
+
+// Into the files asked for: every one checked and opened before the
+// rendering starts, and all removed again if any write fails.
+int renderToFiles(const std::vector<std::uint8_t>& module, const AmdplayOptions& options,
+                  double passSeconds) {
+    const std::vector<NamedPath> outputs = options.outputs();
+    const NamedPath input{"the module", options.module};
+    if (const auto refused = refuseOutputs(program, outputs, {&input, 1})) {
+        return *refused;
+    }
+    // A VGM without --seconds holds one whole pass, so that it can loop.
+    const double onePass = passSeconds > 1 ? passSeconds : 1;
+    const VgmPlan vgmPlan = options.vgmFile ? planVgm(module, options.seconds, onePass) : VgmPlan{};
+    const double seconds = options.vgmFile ? vgmPlan.seconds : options.seconds.value_or(onePass);
+    PartialOutputs partial;
+    std::vector<std::unique_ptr<RenderOutput>> renderOutputs;
+    VgmWriter vgm;
+    const VgmOutput* vgmOutput = nullptr;
+    if (options.vgmFile) {
+        std::string error;
+        if (!vgm.open(*options.vgmFile, error)) {
+            report(error);
+            return fileErrorStatus;
+        }
+        partial.addFile(*options.vgmFile);
+        auto output = std::make_unique<VgmOutput>(
+            vgm, renderTag(module, options.module, options.mode), vgmPlan);
+        vgmOutput = output.get();
+        renderOutputs.push_back(std::move(output));
+    }
+    WavWriter wav;
+    if (options.wav.file) {
+        // A second more than asked covers the resampler's tail.
+        const auto mostSamples =
+            static_cast<std::uint64_t>(std::ceil(seconds + 1) * options.wav.rateHz);
+        if (!wav.open(*options.wav.file, options.wav.rateHz, mostSamples)) {
+            report(wav.error());
+            return fileErrorStatus;
+        }
+        partial.addFile(*options.wav.file);
+        renderOutputs.push_back(std::make_unique<WavOutput>(wav, options.wav.rateHz));
+    }
+    const auto wholeSeconds = static_cast<std::uint64_t>(std::ceil(seconds));
+    RenderOutputs all(std::move(renderOutputs),
+                      Progress(program, "second", wholeSeconds, {1, 600}, !options.quiet));
+    catchStopSignals();
+    renderSong(module, options.mode, seconds, all);
+    if (stopSignal() != 0) {
+        partial.removeAll();
+        endByStopSignal();
+    }
+    for (const std::string& failure : {vgm.error(), wav.error()}) {
+        if (!failure.empty()) {
+            report(failure);
+            return fileErrorStatus;
+        }
+    }
+    partial.keep();
+    if (!options.quiet) {
+        const char* const mode = options.mode == RenderMode::frames ? "frames" : "timer";
+        for (const NamedPath& output : outputs) {
+            std::string form;
+            if (output.option == "--wav") {
+                form = " at " + std::to_string(options.wav.rateHz) + " Hz" +
+                       (wav.isRf64() ? " (RF64, past 4 GiB)" : "");
+            } else if (vgmOutput != nullptr && vgmOutput->loops()) {
+                form = ", looping where the song comes back,";
+            }
+            std::fprintf(stderr, "%s: %.1f s of %s in %s mode%s written to %s\n", program,
+                         all.seconds(), options.module.c_str(), mode, form.c_str(),
+                         output.path == standardStreamName ? "standard output"
+                                                           : output.path.c_str());
+        }
+    }
+    return closeStandardOutput(program) ? 0 : fileErrorStatus;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    holdStandardStreams();
     std::string error;
     const auto options = parseAmdplayOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
-        std::fprintf(stderr, "amdplay: %s\n\n%s", error.c_str(), amdplayUsage);
-        return usageError;
+        std::fprintf(stderr, "%s\n", usageErrorLine(program, error).c_str());
+        return usageErrorStatus;
     }
-    if (options->help) {
-        std::fputs(amdplayUsage, stdout);
-        return 0;
+    if (options->help || options->version) {
+        std::fputs(options->help ? amdplayUsage : (versionLine(program) + "\n").c_str(), stdout);
+        return closeStandardOutput(program) ? 0 : fileErrorStatus;
     }
-    std::ifstream in(options->module, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "amdplay: cannot read %s\n", options->module.c_str());
-        return outputError;
-    }
-    // One byte past the format's bound is enough to say the file is too long.
     std::vector<std::uint8_t> module;
-    char c;
-    while (module.size() <= amdLayout::maxModuleBytes && in.get(c)) {
-        module.push_back(static_cast<std::uint8_t>(c));
+    if (!readModule(options->module, module, error)) {
+        report(error);
+        return fileErrorStatus;
     }
     const AmdCheck check = checkAmdModule(module.data(), module.size());
     if (check.problem) {
-        std::fprintf(stderr, "amdplay: %s: offset 0x%05X: %s\n", options->module.c_str(),
+        std::fprintf(stderr, "%s: %s: offset 0x%05X: %s\n", program, options->module.c_str(),
                      check.problem->offset, check.problem->message.c_str());
         return invalidModule;
     }
@@ -152,42 +306,10 @@ int main(int argc, char** argv) {
     const double passSeconds = static_cast<double>(passTicks) / framesModeTicksPerSecond;
     if (options->check) {
         printSummary(check.summary, passSeconds, passTicks < passTickLimit);
-        return 0;
+        return closeStandardOutput(program) ? 0 : fileErrorStatus;
     }
     if (!options->vgmFile && !options->wav.file) {
         return playOnSpeakers(module, *options);
     }
-    const double seconds = options->seconds.value_or(passSeconds > 1 ? passSeconds : 1);
-    const char* const mode = options->mode == RenderMode::frames ? "frames" : "timer";
-    if (options->vgmFile) {
-        VgmOutput vgm;
-        renderSong(module, options->mode, seconds, vgm);
-        std::ofstream out(*options->vgmFile, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(vgm.file().data()),
-                  static_cast<std::streamsize>(vgm.file().size()));
-        if (!out) {
-            std::fprintf(stderr, "amdplay: cannot write %s\n", options->vgmFile->c_str());
-            return outputError;
-        }
-        std::fprintf(stderr, "amdplay: %.1f s of %s in %s mode written to %s\n", seconds,
-                     options->module.c_str(), mode, options->vgmFile->c_str());
-    }
-    if (options->wav.file) {
-        WavWriter wav;
-        std::string wavError;
-        if (!wav.open(*options->wav.file, options->wav.rateHz, wavError)) {
-            std::fprintf(stderr, "amdplay: %s\n", wavError.c_str());
-            return outputError;
-        }
-        std::fprintf(stderr, "amdplay: rendering %.1f s of sound...\n", seconds);
-        WavOutput sound(wav, options->wav.rateHz);
-        renderSong(module, options->mode, seconds, sound);
-        if (!wav.close()) {
-            std::fprintf(stderr, "amdplay: cannot write %s\n", options->wav.file->c_str());
-            return outputError;
-        }
-        std::fprintf(stderr, "amdplay: %.1f s of %s in %s mode at %u Hz written to %s\n", seconds,
-                     options->module.c_str(), mode, options->wav.rateHz, options->wav.file->c_str());
-    }
-    return 0;
+    return renderToFiles(module, *options, passSeconds);
 }

@@ -1,10 +1,10 @@
 #include "host/modplayer/songRender.h"
 
 #include <cmath>
-#include <set>
-#include <utility>
+#include <optional>
 
 #include "host/pc/emulatedPc.h"
+#include "host/vgm/songLoop.h"
 #include "music/playerClock.h"
 #include "music/rowSequencer.h"
 
@@ -38,9 +38,32 @@ void renderSong(const std::vector<std::uint8_t>& module, RenderMode mode, double
     } else {
         playerInit(module.data(), renderState, 0);
     }
-    for (std::uint64_t frame = 1; frame <= frames; ++frame) {
-        machine.advanceTo(std::max(machine.now(), frame * virtualTime::frameUnits));
+    // The output sees each tick coming, with every write before it, and may
+    // end the rendering there.
+    std::optional<ClockUnits> stoppedAt;
+    auto tickComing = [&](ClockUnits time) {
+        drain(machine, output);
+        output.beforeTick(renderState, time);
+        if (output.stopped()) {
+            stoppedAt = time;
+        }
+        return !stoppedAt;
+    };
+    for (std::uint64_t frame = 1; frame <= frames && !stoppedAt; ++frame) {
+        const ClockUnits frameTime = std::max(machine.now(), frame * virtualTime::frameUnits);
+        // In timer mode each interrupt is a tick: the clock stops at each one.
+        while (mode == RenderMode::timer && machine.pit.nextFire() <= frameTime &&
+               tickComing(machine.pit.nextFire())) {
+            machine.advanceTo(machine.pit.nextFire());
+        }
+        if (stoppedAt) {
+            break;
+        }
+        machine.advanceTo(frameTime);
         if (mode == RenderMode::frames && frameDividerDue()) {
+            if (!tickComing(machine.now())) {
+                break;
+            }
             playerTick(module.data(), renderState);
         }
         drain(machine, output);
@@ -51,21 +74,10 @@ void renderSong(const std::vector<std::uint8_t>& module, RenderMode mode, double
     }
     playerShutdown();
     drain(machine, output);
-    output.finish(machine.now());
+    output.finish(std::max(machine.now(), stoppedAt.value_or(0)));
 }
 
 std::uint64_t songPassTicks(const std::vector<std::uint8_t>& module, std::uint64_t limit) {
-    EmulatedPc& machine = freshMachine();
-    pc::disableInterrupts();
-    playerInit(module.data(), renderState, callerDrivenMode);
-    std::set<std::pair<int, int>> played;
-    for (std::uint64_t tick = 1; tick <= limit; ++tick) {
-        const bool rowTick = renderState.tickCount == 1;
-        if (rowTick && !played.insert({renderState.orderPos, renderState.row}).second) {
-            return tick - 1;
-        }
-        playerTick(module.data(), renderState);
-        machine.opl.clearWrites();
-    }
-    return limit;
+    const auto loop = findSongLoop(module.data(), limit);
+    return loop ? loop->passTicks : limit;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/pc/clock.h"
+#include "music/playerState.h"
 
 enum class RenderMode { frames, timer };
 
@@ -15,10 +16,18 @@ class RenderOutput {
 public:
     virtual ~RenderOutput() = default;
     virtual void write(ClockUnits time, std::uint8_t reg, std::uint8_t value) = 0;
+    // Before each tick of the player, once every write before it has been
+    // given, with the state the tick will find and the tick's time; when
+    // stopped() then says true, the rendering ends at that time without the
+    // tick (the player's shutdown still writes after it).
+    virtual void beforeTick(const PlayerState& /*state*/, ClockUnits /*time*/) {}
     // The rendering has reached `now`: every write before it has been given.
     virtual void reached(ClockUnits /*now*/) {}
     // True ends the rendering early, as if its time were up.
     virtual bool stopped() const { return false; }
+    // True when the output could not be written: the rendering ends, and
+    // nothing is finished.
+    virtual bool failed() const { return false; }
     virtual void finish(ClockUnits end) = 0;
 };
 

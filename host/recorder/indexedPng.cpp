@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -36,7 +37,7 @@ bool writeIndexedPng(const std::filesystem::path& path, const Vga::VideoMemory& 
     // between this point and the end of the write.
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        error = "cannot write " + path.string();
+        error = "cannot write " + path.string() + ": " + std::strerror(errno);
         return false;
     }
     png_init_io(png, file.get());

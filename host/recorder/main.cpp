@@ -2,63 +2,120 @@
 // emulated PC with a virtual clock that never waits, and writes what the
 // options ask for: frames as PNGs, the sound as a WAV, the OPL2 register
 // writes as VGM, the stored data.
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "assets/assetIndex.h"
+#include "assets/assets.h"
 #include "frame/intro.h"
+#include "host/cli/commandLine.h"
+#include "host/cli/outputFiles.h"
+#include "host/cli/progress.h"
+#include "host/cli/stopSignals.h"
 #include "host/pc/emulatedPc.h"
 #include "host/pc/soundRender.h"
 #include "host/recorder/indexedPng.h"
 #include "host/recorder/recorderOptions.h"
-#include "host/wav/wavFile.h"
+#include "host/vgm/songLoop.h"
 #include "host/vgm/vgmWriter.h"
+#include "host/wav/wavFile.h"
+#include "music/playerClock.h"
 
 namespace {
 
-constexpr int usageError = 2;
-constexpr int outputError = 1;
+constexpr char program[] = "intro-record";
 
 // The VGM samples of one 70 Hz frame.
-constexpr std::uint32_t samplesPerFrame = vgmSampleRate / virtualTime::framesPerSecond;
+constexpr std::uint64_t samplesPerFrame = vgmSampleRate / virtualTime::framesPerSecond;
+// The most frames a VGM file can count.
+constexpr std::uint64_t maxVgmFrames = maxVgmSamples / samplesPerFrame;
+// The exit path after the last frame and the resampler's tail, with room
+// to spare: the WAV is sized for the frames and this much more.
+constexpr std::uint32_t wavSlackFrames = virtualTime::framesPerSecond;
 
-bool writeBytes(const std::filesystem::path& path, const std::uint8_t* bytes, std::size_t size) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-    if (!out) {
-        std::fprintf(stderr, "intro-record: cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
+void report(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", program, message.c_str());
 }
 
-bool makeDirectory(const std::filesystem::path& dir) {
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error) {
-        std::fprintf(stderr, "intro-record: cannot make %s: %s\n", dir.c_str(),
-                     error.message().c_str());
-        return false;
+bool writeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+               PartialOutputs& partial) {
+    OutputFile out;
+    if (out.open(path)) {
+        partial.addFile(path);
+        if (out.write(bytes) && out.close()) {
+            return true;
+        }
     }
-    return true;
+    report(out.error());
+    return false;
 }
 
-bool dumpAssets(const std::filesystem::path& dir) {
-    if (!makeDirectory(dir)) {
+bool dumpAssets(const std::filesystem::path& dir, PartialOutputs& partial) {
+    std::string error;
+    if (!makeFolders(dir, partial, error)) {
+        report(error);
         return false;
     }
     for (std::uint32_t i = 0; i < assets::storedAssetCount; ++i) {
         const assets::StoredAsset& asset = assets::storedAssets[i];
-        if (!writeBytes(dir / asset.fileName, asset.bytes, asset.size)) {
+        if (!writeFile(dir / asset.fileName, {asset.bytes, asset.size}, partial)) {
             return false;
         }
+    }
+    return true;
+}
+
+// The files the run writes as it goes.
+struct RunFiles {
+    OutputFile hashes;
+    WavWriter wav;
+    VgmWriter vgm;
+};
+
+// Makes the folders and opens the files the options name, each into
+// `partial`, before the run starts; false, reported, at the first that
+// cannot be.
+bool openRunFiles(const RecorderOptions& options, RunFiles& files, PartialOutputs& partial) {
+    std::string error;
+    if (options.dumpAssetsDir && !dumpAssets(*options.dumpAssetsDir, partial)) {
+        return false;
+    }
+    if (options.pngDir && !makeFolders(*options.pngDir, partial, error)) {
+        report(error);
+        return false;
+    }
+    auto open = [&partial](OutputFile& file, const std::optional<std::filesystem::path>& path) {
+        if (path && !file.open(*path)) {
+            report(file.error());
+            return false;
+        }
+        if (path) {
+            partial.addFile(*path);
+        }
+        return true;
+    };
+    if (!open(files.hashes, options.frameHashesFile)) {
+        return false;
+    }
+    if (options.vgmFile) {
+        if (!files.vgm.open(*options.vgmFile, error)) {
+            report(error);
+            return false;
+        }
+        partial.addFile(*options.vgmFile);
+    }
+    if (options.wav.file) {
+        const std::uint64_t mostSamples = (std::uint64_t{options.frames} + wavSlackFrames) *
+                                          options.wav.rateHz / virtualTime::framesPerSecond;
+        if (!files.wav.open(*options.wav.file, options.wav.rateHz, mostSamples)) {
+            report(files.wav.error());
+            return false;
+        }
+        partial.addFile(*options.wav.file);
     }
     return true;
 }
@@ -82,86 +139,106 @@ std::string frameFileName(std::uint32_t frame) {
     return name;
 }
 
-// Progress on standard error: rewritten in place on a terminal, a line now
-// and then otherwise.
-class Progress {
-public:
-    Progress(bool enabled, std::uint32_t total)
-        : enabled_(enabled), onTerminal_(isatty(STDERR_FILENO) != 0), total_(total) {}
-
-    void frameDone(std::uint32_t frame) const {
-        const std::uint32_t every = onTerminal_ ? 25 : 1000;
-        if (!enabled_ || (frame % every != 0 && frame != total_)) {
-            return;
-        }
-        std::fprintf(stderr, onTerminal_ ? "\rintro-record: frame %u of %u" : "intro-record: frame %u of %u\n",
-                     frame, total_);
-        if (onTerminal_ && frame == total_) {
-            std::fputc('\n', stderr);
-        }
-    }
-
-private:
-    bool enabled_;
-    bool onTerminal_;
-    std::uint32_t total_;
-};
+// The VGM's tag: the song's own texts, and the show they come from.
+VgmTag recordingTag(std::uint32_t frames) {
+    VgmTag tag = moduleTag(assets::song, "intro-record");
+    tag.game = "FANATICO - Glimmerkeep 2 release intro";
+    tag.notes = "The show's OPL2 register writes, frames 1 to " + std::to_string(frames) +
+                " at 70 frames a second, as the show made them.";
+    return tag;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
+    holdStandardStreams();
     std::string error;
     const auto options = parseRecorderOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
-        std::fprintf(stderr, "intro-record: %s\n\n%s", error.c_str(), recorderUsage);
-        return usageError;
+        std::fprintf(stderr, "%s\n", usageErrorLine(program, error).c_str());
+        return usageErrorStatus;
     }
-    if (options->help) {
-        std::fputs(recorderUsage, stdout);
-        return 0;
+    if (options->help || options->version) {
+        std::fputs(options->help ? recorderUsage : (versionLine(program) + "\n").c_str(), stdout);
+        return closeStandardOutput(program) ? 0 : fileErrorStatus;
     }
-    if (options->dumpAssetsDir && !dumpAssets(*options->dumpAssetsDir)) {
-        return outputError;
-    }
-    if (options->pngDir && !makeDirectory(*options->pngDir)) {
-        return outputError;
-    }
-
-    std::FILE* hashes = nullptr;
-    if (options->frameHashesFile) {
-        hashes = std::fopen(options->frameHashesFile->c_str(), "w");
-        if (hashes == nullptr) {
-            std::fprintf(stderr, "intro-record: cannot write %s\n",
-                         options->frameHashesFile->c_str());
-            return outputError;
-        }
+    if (options->vgmFile && options->frames > maxVgmFrames) {
+        std::fprintf(stderr, "%s\n",
+                     usageErrorLine(program, "a VGM file counts at most " +
+                                                 std::to_string(maxVgmFrames) +
+                                                 " frames (27 h 3 min of show), not " +
+                                                 std::to_string(options->frames))
+                         .c_str());
+        return usageErrorStatus;
     }
 
+    // Standard output carries the exit message, unless an output goes there.
+    std::vector<NamedPath> outputs = options->outputs();
+    const bool outputOnStdout = std::any_of(outputs.begin(), outputs.end(), [](const NamedPath& p) {
+        return p.path == standardStreamName;
+    });
+    if (!outputOnStdout) {
+        outputs.push_back(standardOutputPath);
+    }
+    if (const auto refused = refuseOutputs(program, outputs, {})) {
+        return *refused;
+    }
+
+    // Whatever the run has written goes again if it fails.
+    PartialOutputs partial;
+    RunFiles files;
+    if (!openRunFiles(*options, files, partial)) {
+        return fileErrorStatus;
+    }
+    WavWriter& wav = files.wav;
     // The sound follows the picture frame by frame: each present renders the
     // OPL2 writes stamped since the last one.
-    WavWriter wav;
     std::optional<SoundRenderer> sound;
     std::vector<std::int16_t> samples;
     if (options->wav.file) {
-        std::string wavError;
-        if (!wav.open(*options->wav.file, options->wav.rateHz, wavError)) {
-            std::fprintf(stderr, "intro-record: %s\n", wavError.c_str());
-            return outputError;
-        }
         sound.emplace(options->wav.rateHz);
     }
 
+    VgmWriter& vgm = files.vgm;
+    std::optional<SongPosition> songRestart;
+    if (options->vgmFile && !options->noOpl) {
+        if (const auto loop = findSongLoop(assets::song, songLoopSearchTicks)) {
+            songRestart = loop->restart;
+        }
+    }
+    SongLoopWatch songLoop(songRestart, vgm);
+
     resetEmulatedPc();
+    resetPlayerVariables();
     EmulatedPc& machine = emulatedPc();
     machine.oplPresent = !options->noOpl;
-    VgmWriter vgm;
+    if (outputOnStdout) {
+        machine.consoleOut = [](std::string_view text) {
+            std::fwrite(text.data(), 1, text.size(), stderr);
+        };
+    } else {
+        machine.consoleOut = [](std::string_view text) { writeStandardOutput(text); };
+    }
+    // The first write that fails stops the run at once; the run then counts
+    // as failed.
+    Progress progress(program, "frame", options->frames, {25, 1000}, !options->quiet);
+    bool writeFailed = false;
+    auto failed = [&writeFailed, &progress](const std::string& message) {
+        if (!writeFailed) {
+            progress.breakLine();
+            report(message);
+        }
+        writeFailed = true;
+    };
     // Each present takes the OPL2 writes stamped since the last one: into the
     // sound, and into the VGM at the given sample (frame k's, the start-up's
     // with frame 1's, at its first sample).
-    auto takeOplWrites = [&](std::uint32_t vgmSample) {
+    auto takeOplWrites = [&](std::uint64_t vgmSample) {
         if (sound) {
             sound->render(machine.opl.writes(), machine.now(), samples);
-            wav.append(samples);
+            if (!wav.append(samples)) {
+                failed(wav.error());
+            }
             samples.clear();
         }
         if (options->vgmFile) {
@@ -171,64 +248,109 @@ int main(int argc, char** argv) {
         }
         machine.opl.clearWrites();
     };
-    const Progress progress(!options->quiet, options->frames);
     std::uint32_t frame = 0;
-    bool writeFailed = false;
+    std::uint32_t lastPngFrame = 0;
     machine.onPresent = [&] {
         ++frame;
         if (options->pngDir && !writeFailed &&
             (!options->pngFrames || options->pngFrames->contains(frame))) {
             std::string pngError;
-            if (!writeIndexedPng(*options->pngDir / frameFileName(frame),
-                                 machine.vga.videoMemory(), machine.vga.dac(), pngError)) {
-                std::fprintf(stderr, "intro-record: %s\n", pngError.c_str());
-                writeFailed = true;
+            const bool written =
+                writeIndexedPng(*options->pngDir / frameFileName(frame), machine.vga.videoMemory(),
+                                machine.vga.dac(), pngError);
+            lastPngFrame = frame;
+            if (!written) {
+                failed(pngError);
             }
         }
-        if (hashes != nullptr) {
-            std::fprintf(hashes, "%06u %016llx\n", frame,
-                         static_cast<unsigned long long>(frameHash(machine.vga)));
+        if (options->frameHashesFile) {
+            char line[32];
+            const int size = std::snprintf(line, sizeof line, "%06u %016llx\n", frame,
+                                           static_cast<unsigned long long>(frameHash(machine.vga)));
+            const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(line),
+                                                      static_cast<std::size_t>(size));
+            if (!files.hashes.write(bytes)) {
+                failed(files.hashes.error());
+            }
         }
         takeOplWrites(samplesPerFrame * (frame - 1));
-        if (frame == options->frames || writeFailed) {
+        // The next frame's FrameDivider ticks when the divider's count is at 1.
+        if (playerVariables.dividerCount == 1) {
+            songLoop.beforeTick(introPlayerState(), samplesPerFrame * frame);
+        }
+        if (vgm.failed()) {
+            failed(vgm.error());
+        }
+        if (frame == options->frames || writeFailed || stopSignal() != 0) {
             machine.keyboard.press(keyboard::escMakeCode);
         }
-        progress.frameDone(frame);
+        progress.reached(frame);
     };
+    // The PNGs are one file a frame: a failed run removes the ones it wrote.
+    if (options->pngDir) {
+        partial.addUndo([&] {
+            for (std::uint32_t f = 1; f <= lastPngFrame; ++f) {
+                if (!options->pngFrames || options->pngFrames->contains(f)) {
+                    std::error_code notThere;
+                    std::filesystem::remove(*options->pngDir / frameFileName(f), notThere);
+                }
+            }
+        });
+    }
 
+    catchStopSignals();
     introMain();
+    if (stopSignal() != 0) {
+        partial.removeAll();
+        endByStopSignal();
+    }
     // The exit path silences the chip after the last present.
     takeOplWrites(samplesPerFrame * frame);
-    if (sound) {
+    if (sound && !writeFailed) {
         sound->finish(samples);
-        wav.append(samples);
-        if (!wav.close()) {
-            std::fprintf(stderr, "intro-record: cannot write %s\n", options->wav.file->c_str());
-            return outputError;
+        if (!wav.append(samples) || !wav.close()) {
+            failed(wav.error());
         }
     }
-    if (options->vgmFile) {
-        const std::vector<std::uint8_t> file = vgm.finish(samplesPerFrame * frame);
-        if (!writeBytes(*options->vgmFile, file.data(), file.size())) {
-            return outputError;
+    // A run that failed leaves no VGM: the writer removes an unfinished one.
+    if (options->vgmFile && !writeFailed) {
+        const std::uint64_t end = samplesPerFrame * frame;
+        if (!vgm.finish(end, recordingTag(frame), songLoop.cameBackAt(end))) {
+            failed(vgm.error());
         }
     }
-
-    if (hashes != nullptr && std::fclose(hashes) != 0) {
-        std::fprintf(stderr, "intro-record: cannot write %s\n",
-                     options->frameHashesFile->c_str());
-        return outputError;
+    if (options->frameHashesFile && !writeFailed && !files.hashes.close()) {
+        failed(files.hashes.error());
     }
     if (writeFailed) {
-        return outputError;
+        return fileErrorStatus;
     }
+    partial.keep();
     if (!options->quiet && options->pngDir) {
-        std::fprintf(stderr, "intro-record: %u frames presented; PNGs in %s\n", frame,
+        std::fprintf(stderr, "%s: %u frames presented; PNGs in %s\n", program, frame,
                      options->pngDir->c_str());
     }
     if (!options->quiet && options->wav.file) {
-        std::fprintf(stderr, "intro-record: sound at %u Hz in %s\n", options->wav.rateHz,
-                     options->wav.file->c_str());
+        std::fprintf(stderr, "%s: sound at %u Hz%s in %s\n", program, options->wav.rateHz,
+                     wav.isRf64() ? " (RF64, past 4 GiB)" : "", options->wav.file->c_str());
+    }
+    if (!options->quiet && options->vgmFile) {
+        if (songLoop.cameBackAt(samplesPerFrame * frame)) {
+            std::fprintf(stderr, "%s: OPL2 writes in %s, looping where the song comes back\n",
+                         program, options->vgmFile->c_str());
+        } else if (songLoop.cameBack()) {
+            // The return is seen before the tick of the frame after.
+            std::fprintf(stderr,
+                         "%s: OPL2 writes in %s; the song comes back to its loop after frame "
+                         "%llu, where a run of that many frames loops\n",
+                         program, options->vgmFile->c_str(),
+                         static_cast<unsigned long long>(songLoop.firstReturn() / samplesPerFrame));
+        } else {
+            std::fprintf(stderr, "%s: OPL2 writes in %s\n", program, options->vgmFile->c_str());
+        }
+    }
+    if (!closeStandardOutput(program)) {
+        return fileErrorStatus;
     }
     return machine.exitCode();
 }

@@ -1,14 +1,18 @@
 #include "host/recorder/recorderOptions.h"
 
-#include <charconv>
 
+#include "host/cli/commandLine.h"
 
 const char* const recorderUsage =
     "usage: intro-record [options]\n"
     "\n"
     "Runs the intro headless on the emulated PC's virtual clock, as fast as\n"
     "it computes, and prints the exit message on standard output as the show\n"
-    "does. The keyboard reports Esc at the last frame's read.\n"
+    "does (on standard error when an output goes to standard output). The\n"
+    "keyboard reports Esc at the last frame's read. Each option's value may\n"
+    "follow it or be joined to it by '=' (--frames=70); a FILE of - is\n"
+    "standard output. Every output is checked before the run starts, and a\n"
+    "run that fails removes what it wrote.\n"
     "\n"
     "  --frames N          frames to compose and present (default 956)\n"
     "  --png DIR           write each presented frame as DIR/frame-NNNNNN.png\n"
@@ -16,83 +20,132 @@ const char* const recorderUsage =
     "  --dump-assets DIR   write the show's stored data, one file each\n"
     "  --frame-hashes FILE one line per frame: its number and a 64-bit hash of\n"
     "                      video memory and the DAC (the golden test's form)\n"
-    "  --wav FILE          write the OPL2's sound as 16-bit mono PCM WAV\n"
+    "  --wav FILE          write the OPL2's sound as 16-bit mono PCM WAV (RF64\n"
+    "                      when it is too long for a WAV's 4 GiB)\n"
     "  --rate HZ|native    its sample rate: 8000 to 192000 (default 48000), or\n"
     "                      native for the chip's own 49716 Hz, not resampled\n"
     "  --vgm FILE          every OPL2 register write of the run as a VGM file:\n"
     "                      the start-up's first, then frame k's at sample\n"
-    "                      630 x (k - 1) of 44100 Hz, the exit's after the last\n"
+    "                      630 x (k - 1) of 44100 Hz, the exit's after the last;\n"
+    "                      gzipped when FILE ends in .vgz; it loops when the\n"
+    "                      run ends where the song comes back (--frames 3368)\n"
     "  --no-opl            run without an OPL2 card: the show is silent\n"
-    "  --quiet             no progress on standard error\n"
-    "  --help              this text\n";
+    "  -q, --quiet         no progress on standard error\n"
+    "  -h, --help          this text\n"
+    "  --version           the program's name and version\n";
 
 namespace {
 
+constexpr KnownOption recorderKnownOptions[] = {
+    helpOption,
+    versionOption,
+    {"--quiet", false, "-q"},
+    {"--no-opl"},
+    {"--frames", true},
+    {"--png", true},
+    {"--png-frames", true},
+    {"--dump-assets", true},
+    {"--frame-hashes", true},
+    WavOptions::knownOptions[0],
+    WavOptions::knownOptions[1],
+    {"--vgm", true},
+};
+
 bool parseCount(const std::string& text, std::uint32_t& value) {
-    const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return status == std::errc() && end == text.data() + text.size() && value > 0;
+    const auto count = parseWholeNumber(text);
+    if (!count || *count == 0 || *count > UINT32_MAX) {
+        return false;
+    }
+    value = static_cast<std::uint32_t>(*count);
+    return true;
+}
+
+// A folder option's value: standard output is no folder.
+bool takeFolder(const Argument& a, std::optional<std::filesystem::path>& folder,
+                std::string& error) {
+    if (a.value == standardStreamName || a.value.empty()) {
+        error = a.option + " takes a folder, not \"" + a.value + "\"";
+        return false;
+    }
+    folder = a.value;
+    return true;
 }
 
 } // namespace
 
+std::vector<NamedPath> RecorderOptions::outputs() const {
+    std::vector<NamedPath> paths;
+    auto add = [&paths](const char* option, const auto& path, NamedPath::Kind kind) {
+        if (path) {
+            paths.push_back({option, *path, kind});
+        }
+    };
+    add("--png", pngDir, NamedPath::Kind::folder);
+    add("--dump-assets", dumpAssetsDir, NamedPath::Kind::folder);
+    add("--frame-hashes", frameHashesFile, NamedPath::Kind::file);
+    add("--wav", wav.file, NamedPath::Kind::file);
+    add("--vgm", vgmFile, NamedPath::Kind::file);
+    return paths;
+}
+
 std::optional<RecorderOptions> parseRecorderOptions(const std::vector<std::string>& args,
                                                     std::string& error) {
+    const auto arguments = splitArguments(args, recorderKnownOptions, error);
+    if (!arguments) {
+        return std::nullopt;
+    }
     RecorderOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
+    for (const Argument& a : *arguments) {
+        const std::string& value = a.value;
+        bool taken = true;
+        if (a.option.empty()) {
+            error = "\"" + value + "\" is not an option; the recorder takes no file names";
+            return std::nullopt;
+        } else if (a.option == helpOption.name) {
             options.help = true;
-            continue;
-        }
-        if (arg == "--quiet" || arg == "-q") {
+        } else if (a.option == versionOption.name) {
+            options.version = true;
+        } else if (a.option == "--quiet") {
             options.quiet = true;
-            continue;
-        }
-        if (arg == "--no-opl") {
+        } else if (a.option == "--no-opl") {
             options.noOpl = true;
-            continue;
-        }
-        const bool takesValue = arg == "--frames" || arg == "--png" || arg == "--png-frames" ||
-                                arg == "--dump-assets" || arg == "--frame-hashes" ||
-                                WavOptions::isOption(arg) || arg == "--vgm";
-        if (!takesValue) {
-            error = "unknown option " + arg;
-            return std::nullopt;
-        }
-        if (i + 1 >= args.size()) {
-            error = arg + " needs a value";
-            return std::nullopt;
-        }
-        const std::string& value = args[++i];
-        if (arg == "--frames") {
-            if (!parseCount(value, options.frames)) {
-                error = "--frames takes a whole number of frames, 1 or more, not \"" + value +
-                        "\"";
-                return std::nullopt;
+        } else if (a.option == "--frames") {
+            taken = parseCount(value, options.frames);
+            if (!taken) {
+                error = "--frames takes a whole number of frames, 1 or more, not \"" + value + "\"";
             }
-        } else if (arg == "--png") {
-            options.pngDir = value;
-        } else if (arg == "--png-frames") {
+        } else if (a.option == "--png") {
+            taken = takeFolder(a, options.pngDir, error);
+        } else if (a.option == "--dump-assets") {
+            taken = takeFolder(a, options.dumpAssetsDir, error);
+        } else if (a.option == "--png-frames") {
             std::string listError;
             options.pngFrames = FrameList::parse(value, listError);
-            if (!options.pngFrames) {
+            taken = options.pngFrames.has_value();
+            if (!taken) {
                 error = "--png-frames: " + listError;
-                return std::nullopt;
             }
-        } else if (arg == "--frame-hashes") {
+        } else if (a.option == "--frame-hashes") {
             options.frameHashesFile = value;
-        } else if (WavOptions::isOption(arg)) {
-            if (!options.wav.take(arg, value, error)) {
-                return std::nullopt;
-            }
-        } else if (arg == "--vgm") {
-            options.vgmFile = value;
+        } else if (WavOptions::isOption(a.option)) {
+            taken = options.wav.take(a.option, value, error);
         } else {
-            options.dumpAssetsDir = value;
+            options.vgmFile = value;
         }
+        if (!taken) {
+            return std::nullopt;
+        }
+    }
+    if (options.help || options.version) {
+        return options;
     }
     if (options.pngFrames && !options.pngDir) {
         error = "--png-frames needs --png DIR to say where the frames go";
+        return std::nullopt;
+    }
+    if (options.pngFrames && options.pngFrames->last() > options.frames) {
+        error = "--png-frames asks for frame " + std::to_string(options.pngFrames->last()) +
+                ", past the run's last frame " + std::to_string(options.frames) + " (--frames)";
         return std::nullopt;
     }
     if (!options.wav.complete("FILE", error)) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/cli/outputFiles.h"
 #include "host/recorder/frameList.h"
 #include "host/wav/wavFile.h"
 
@@ -23,6 +24,11 @@ struct RecorderOptions {
     bool noOpl = false; // the emulated PC without its OPL2 card
     bool quiet = false;
     bool help = false;
+    bool version = false;
+
+    // Every file and folder the run writes, with the option that names it:
+    // checked against each other and opened before the run starts.
+    std::vector<NamedPath> outputs() const;
 };
 
 extern const char* const recorderUsage;

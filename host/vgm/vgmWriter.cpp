@@ -1,5 +1,16 @@
 #include "host/vgm/vgmWriter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "assets/amdLayout.h"
 
 namespace {
 
@@ -7,59 +18,348 @@ constexpr std::uint8_t writeYm3812 = 0x5A;
 constexpr std::uint8_t waitSamples = 0x61; // then a u16 count
 constexpr std::uint8_t waitShort = 0x70;   // 0x7n waits n + 1 samples
 constexpr std::uint8_t endOfData = 0x66;
-constexpr std::uint32_t longestWait = 0xFFFF;
-constexpr std::uint32_t longestShortWait = 16;
+constexpr std::uint64_t longestWait = 0xFFFF;
+constexpr std::uint64_t longestShortWait = 16;
 
+constexpr std::size_t headerBytes = 0x80; // the data follows the header
 constexpr std::uint32_t identField = 0x00;
 constexpr std::uint32_t ident = 0x206D6756; // "Vgm "
+constexpr std::uint32_t endOffsetField = 0x04;
 constexpr std::uint32_t versionField = 0x08;
 constexpr std::uint32_t version = 0x151; // the first with the YM3812 clock field
-constexpr std::uint32_t endOffsetField = 0x04;
+constexpr std::uint32_t gd3OffsetField = 0x14;
 constexpr std::uint32_t totalSamplesField = 0x18;
+constexpr std::uint32_t loopOffsetField = 0x1C;
+constexpr std::uint32_t loopSamplesField = 0x20;
 constexpr std::uint32_t dataOffsetField = 0x34;
 constexpr std::uint32_t ym3812ClockField = 0x50;
 constexpr std::uint32_t ym3812Clock = 3579545;
+// The header's offsets are 32-bit: the whole file must stay below 4 GiB.
+constexpr std::uint64_t maxFileBytes = 0xFFFFFFFFu;
 
-void putU32(std::vector<std::uint8_t>& bytes, std::uint32_t at, std::uint32_t value) {
+constexpr std::uint32_t gd3Ident = 0x20336447; // "Gd3 "
+constexpr std::uint32_t gd3Version = 0x100;
+
+constexpr const char* pastSampleCounter =
+    "the run passes the 32-bit sample counter of a VGM file (27 h 3 min)";
+
+// Data goes to disk in pieces of this size.
+constexpr std::size_t flushBytes = 1 << 16;
+
+void putU32(std::uint8_t* at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) {
-        bytes[at + static_cast<std::uint32_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
     }
+}
+
+void appendU32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
+    std::uint8_t four[4];
+    putU32(four, value);
+    bytes.insert(bytes.end(), four, four + 4);
+}
+
+// One GD3 string: UTF-16LE, ended by a zero character.
+void appendText(std::vector<std::uint8_t>& bytes, const std::string& text) {
+    for (const char c : text) {
+        bytes.push_back(c >= 0x20 && c < 0x7F ? static_cast<std::uint8_t>(c) : '?');
+        bytes.push_back(0);
+    }
+    bytes.push_back(0);
+    bytes.push_back(0);
+}
+
+std::vector<std::uint8_t> gd3Block(const VgmTag& tag) {
+    std::vector<std::uint8_t> texts;
+    for (const std::string* text : {&tag.track, &tag.game, &tag.system, &tag.author}) {
+        appendText(texts, *text);
+        appendText(texts, ""); // the same in Japanese
+    }
+    for (const std::string* text : {&tag.date, &tag.converter, &tag.notes}) {
+        appendText(texts, *text);
+    }
+    std::vector<std::uint8_t> block;
+    appendU32(block, gd3Ident);
+    appendU32(block, gd3Version);
+    appendU32(block, static_cast<std::uint32_t>(texts.size()));
+    block.insert(block.end(), texts.begin(), texts.end());
+    return block;
+}
+
+// A header field that holds an offset counts it from the field itself.
+std::uint32_t relative(std::uint64_t offset, std::uint32_t field) {
+    return static_cast<std::uint32_t>(offset - field);
+}
+
+// A module text field up to its first zero byte, without the spaces that
+// pad it.
+std::string moduleText(const std::uint8_t* module, std::uint32_t offset) {
+    std::string text;
+    for (std::uint32_t i = 0; i < amdLayout::textBytes && module[offset + i] != 0; ++i) {
+        text += static_cast<char>(module[offset + i]);
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+bool endsWithVgz(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    for (char& c : extension) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return extension == ".vgz";
+}
+
+// An unnamed file in `dir` for the data that cannot go straight to the
+// output; the system frees it when it is closed.
+std::FILE* openSpool(const std::filesystem::path& dir) {
+    std::string name = (dir / ".vgm-spool-XXXXXX").string();
+    const int fd = mkstemp(name.data());
+    if (fd < 0) {
+        return nullptr;
+    }
+    unlink(name.c_str());
+    std::FILE* spool = fdopen(fd, "w+b");
+    if (spool == nullptr) {
+        close(fd);
+    }
+    return spool;
+}
+
+std::filesystem::path temporaryDirectory() {
+    const char* dir = std::getenv("TMPDIR");
+    return dir != nullptr && *dir != '\0' ? dir : "/tmp";
 }
 
 } // namespace
 
-void VgmWriter::waitUntil(std::uint32_t sample) {
+VgmTag moduleTag(const std::uint8_t* module, const std::string& converter) {
+    VgmTag tag;
+    tag.track = moduleText(module, amdLayout::titleOffset);
+    tag.author = moduleText(module, amdLayout::authorOffset);
+    tag.system = "IBM PC/AT";
+    tag.converter = converter;
+    return tag;
+}
+
+VgmWriter::~VgmWriter() {
+    if (!finished_) {
+        discard();
+    }
+}
+
+bool VgmWriter::open(const std::filesystem::path& path, std::string& error) {
+    path_ = path;
+    name_ = path == "-" ? "standard output" : path.string();
+    std::filesystem::path spoolDir = temporaryDirectory();
+    if (path == "-") {
+        out_ = stdout;
+    } else {
+        out_ = std::fopen(path.c_str(), "wb");
+        if (out_ == nullptr) {
+            error = "cannot write " + path.string() + ": " + std::strerror(errno);
+            return false;
+        }
+        struct stat info {};
+        removeOnFailure_ = fstat(fileno(out_), &info) == 0 && S_ISREG(info.st_mode);
+        if (removeOnFailure_) {
+            spoolDir = path.parent_path().empty() ? "." : path.parent_path();
+        }
+    }
+    compress_ = endsWithVgz(path);
+    // The header is written last, so the file must be one that can be
+    // written again at its start; anything else gets its bytes at the end.
+    if (removeOnFailure_ && !compress_) {
+        body_ = out_;
+    } else {
+        body_ = openSpool(spoolDir);
+        if (body_ == nullptr) {
+            error = "cannot make a working file in " + spoolDir.string() + " for " + name_ + ": " +
+                    std::strerror(errno);
+            discard();
+            return false;
+        }
+    }
+    pending_.assign(headerBytes, 0); // the header's place
+    return true;
+}
+
+void VgmWriter::waitUntil(std::uint64_t sample) {
     while (sample > sample_) {
-        const std::uint32_t gap = sample - sample_;
+        const std::uint64_t gap = sample - sample_;
         if (gap <= longestShortWait) {
-            data_.push_back(static_cast<std::uint8_t>(waitShort + gap - 1));
+            put(static_cast<std::uint8_t>(waitShort + gap - 1));
             sample_ = sample;
         } else {
-            const std::uint32_t n = gap < longestWait ? gap : longestWait;
-            data_.push_back(waitSamples);
-            data_.push_back(static_cast<std::uint8_t>(n & 0xFF));
-            data_.push_back(static_cast<std::uint8_t>(n >> 8));
+            const std::uint64_t n = gap < longestWait ? gap : longestWait;
+            put(waitSamples);
+            put(static_cast<std::uint8_t>(n & 0xFF));
+            put(static_cast<std::uint8_t>(n >> 8));
             sample_ += n;
         }
     }
 }
 
-void VgmWriter::write(std::uint32_t sample, std::uint8_t reg, std::uint8_t value) {
+// Waits up to `sample`, placing the loop's start on the way when it falls
+// there.
+void VgmWriter::reach(std::uint64_t sample) {
+    if (loopWanted_ && !loopMarked_ && sample >= loopSample_) {
+        waitUntil(loopSample_);
+        loopSample_ = sample_; // later than asked when writes were already past it
+        loopMarked_ = true;
+        loopOffset_ = bytes_ + pending_.size();
+    }
     waitUntil(sample);
-    data_.push_back(writeYm3812);
-    data_.push_back(reg);
-    data_.push_back(value);
 }
 
-std::vector<std::uint8_t> VgmWriter::finish(std::uint32_t endSample) {
-    waitUntil(endSample);
-    data_.push_back(endOfData);
-    const auto size = static_cast<std::uint32_t>(data_.size());
-    putU32(data_, identField, ident);
-    putU32(data_, endOffsetField, size - endOffsetField);
-    putU32(data_, versionField, version);
-    putU32(data_, totalSamplesField, sample_);
-    putU32(data_, dataOffsetField, headerBytes - dataOffsetField);
-    putU32(data_, ym3812ClockField, ym3812Clock);
-    return data_;
+bool VgmWriter::write(std::uint64_t sample, std::uint8_t reg, std::uint8_t value) {
+    if (failed()) {
+        return false;
+    }
+    if (sample > maxVgmSamples) {
+        return fail(pastSampleCounter);
+    }
+    reach(sample);
+    put(writeYm3812);
+    put(reg);
+    put(value);
+    return pending_.size() < flushBytes || flush();
+}
+
+void VgmWriter::loopFrom(std::uint64_t sample) {
+    if (!loopWanted_) {
+        loopWanted_ = true;
+        loopSample_ = sample;
+    }
+}
+
+bool VgmWriter::flush() {
+    if (bytes_ + pending_.size() > maxFileBytes) {
+        return fail("the file would pass the 4 GiB a VGM file's offsets can count");
+    }
+    if (std::fwrite(pending_.data(), 1, pending_.size(), body_) != pending_.size()) {
+        return failWithErrno();
+    }
+    bytes_ += pending_.size();
+    pending_.clear();
+    return true;
+}
+
+bool VgmWriter::finish(std::uint64_t endSample, const VgmTag& tag, bool loops) {
+    if (failed()) {
+        return false;
+    }
+    if (endSample > maxVgmSamples) {
+        return fail(pastSampleCounter);
+    }
+    reach(endSample);
+    put(endOfData);
+    const std::uint64_t gd3Offset = bytes_ + pending_.size();
+    const std::vector<std::uint8_t> gd3 = gd3Block(tag);
+    pending_.insert(pending_.end(), gd3.begin(), gd3.end());
+    if (!flush()) {
+        return false;
+    }
+    const std::uint64_t size = bytes_;
+    const bool looped = loops && loopMarked_ && loopSample_ < sample_;
+    std::array<std::uint8_t, headerBytes> header{};
+    putU32(&header[identField], ident);
+    putU32(&header[endOffsetField], relative(size, endOffsetField));
+    putU32(&header[versionField], version);
+    putU32(&header[gd3OffsetField], relative(gd3Offset, gd3OffsetField));
+    putU32(&header[totalSamplesField], static_cast<std::uint32_t>(sample_));
+    if (looped) {
+        putU32(&header[loopOffsetField], relative(loopOffset_, loopOffsetField));
+        putU32(&header[loopSamplesField], static_cast<std::uint32_t>(sample_ - loopSample_));
+    }
+    putU32(&header[dataOffsetField], relative(headerBytes, dataOffsetField));
+    putU32(&header[ym3812ClockField], ym3812Clock);
+    if (std::fseek(body_, 0, SEEK_SET) != 0 ||
+        std::fwrite(header.data(), 1, header.size(), body_) != header.size()) {
+        return failWithErrno();
+    }
+    if (body_ != out_ && !copyOut()) {
+        return false;
+    }
+    const bool closed = out_ == stdout ? std::fflush(out_) == 0 : std::fclose(out_) == 0;
+    body_ = nullptr;
+    out_ = nullptr; // closed, whatever it said
+    if (!closed) {
+        return failWithErrno();
+    }
+    finished_ = true;
+    return true;
+}
+
+// The spooled file to the output, compressed when it is a .vgz.
+bool VgmWriter::copyOut() {
+    if (std::fflush(body_) != 0 || std::fseek(body_, 0, SEEK_SET) != 0) {
+        return failWithErrno();
+    }
+    z_stream zip{};
+    // 15 bits of window, +16 for the gzip wrapper (no name, no time: the
+    // same bytes on every run).
+    if (compress_ && deflateInit2(&zip, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8,
+                                  Z_DEFAULT_STRATEGY) != Z_OK) {
+        return fail("zlib cannot start compressing");
+    }
+    std::vector<std::uint8_t> in(flushBytes);
+    std::vector<std::uint8_t> zipped(flushBytes);
+    auto emit = [this](const std::uint8_t* bytes, std::size_t n) {
+        return std::fwrite(bytes, 1, n, out_) == n;
+    };
+    int failure = 0; // the errno of the first failed read or write
+    for (bool done = false; failure == 0 && !done;) {
+        const std::size_t n = std::fread(in.data(), 1, in.size(), body_);
+        done = n < in.size();
+        if (done && std::ferror(body_)) {
+            failure = errno;
+        } else if (!compress_) {
+            failure = emit(in.data(), n) ? 0 : errno;
+        } else {
+            zip.next_in = in.data();
+            zip.avail_in = static_cast<uInt>(n);
+            do {
+                zip.next_out = zipped.data();
+                zip.avail_out = static_cast<uInt>(zipped.size());
+                deflate(&zip, done ? Z_FINISH : Z_NO_FLUSH);
+                failure = emit(zipped.data(), zipped.size() - zip.avail_out) ? 0 : errno;
+            } while (failure == 0 && zip.avail_out == 0);
+        }
+    }
+    if (compress_) {
+        deflateEnd(&zip);
+    }
+    if (failure != 0) {
+        return fail(std::strerror(failure));
+    }
+    std::fclose(body_);
+    body_ = nullptr;
+    return true;
+}
+
+bool VgmWriter::failWithErrno() { return fail(std::strerror(errno)); }
+
+bool VgmWriter::fail(const std::string& what) {
+    if (!failed()) {
+        error_ = "cannot write " + name_ + ": " + what;
+    }
+    discard();
+    return false;
+}
+
+void VgmWriter::discard() {
+    if (body_ != nullptr && body_ != out_) {
+        std::fclose(body_);
+    }
+    if (out_ != nullptr && out_ != stdout) {
+        std::fclose(out_);
+    }
+    body_ = nullptr;
+    out_ = nullptr;
+    if (removeOnFailure_) {
+        std::error_code ignored; // the reason already given stands
+        std::filesystem::remove(path_, ignored);
+        removeOnFailure_ = false;
+    }
+    pending_.clear();
 }

@@ -1,6 +1,5 @@
 #include "host/wav/wavFile.h"
 
-#include <array>
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -9,41 +8,67 @@
 
 namespace {
 
-constexpr std::size_t headerBytes = 44;
 constexpr std::uint16_t pcmFormat = 1;
 constexpr std::uint16_t channels = 1;
 constexpr std::uint16_t bitsPerSample = 16;
 constexpr std::uint16_t bytesPerFrame = channels * bitsPerSample / 8;
-// The RIFF sizes are 32-bit; longer sound is cut at what they can count.
-constexpr std::uint64_t maxDataBytes = 0xFFFFFFFFu - (headerBytes - 8);
+constexpr std::uint32_t unknownSize = 0xFFFFFFFF; // "to the end": streamed, or counted in ds64
 
-using Header = std::array<std::uint8_t, headerBytes>;
+// RIFF header, fmt chunk, data chunk header.
+constexpr std::size_t wavHeaderBytes = 12 + 24 + 8;
+// RF64 puts a ds64 chunk of 64-bit sizes between "WAVE" and "fmt ".
+constexpr std::size_t ds64ChunkBytes = 8 + 28;
+constexpr std::size_t rf64HeaderBytes = wavHeaderBytes + ds64ChunkBytes;
 
-void putU16le(std::uint8_t* at, std::uint16_t v) {
-    at[0] = static_cast<std::uint8_t>(v);
-    at[1] = static_cast<std::uint8_t>(v >> 8);
-}
+class HeaderBytes {
+public:
+    void text(const char* fourCc) { bytes_.insert(bytes_.end(), fourCc, fourCc + 4); }
+    void u16(std::uint16_t v) {
+        bytes_.push_back(static_cast<std::uint8_t>(v));
+        bytes_.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    void u32(std::uint32_t v) {
+        u16(static_cast<std::uint16_t>(v));
+        u16(static_cast<std::uint16_t>(v >> 16));
+    }
+    void u64(std::uint64_t v) {
+        u32(static_cast<std::uint32_t>(v));
+        u32(static_cast<std::uint32_t>(v >> 32));
+    }
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
-void putU32le(std::uint8_t* at, std::uint32_t v) {
-    putU16le(at, static_cast<std::uint16_t>(v));
-    putU16le(at + 2, static_cast<std::uint16_t>(v >> 16));
-}
+private:
+    std::vector<std::uint8_t> bytes_;
+};
 
-Header wavHeader(std::uint32_t rateHz, std::uint32_t dataBytes) {
-    Header h{};
-    std::memcpy(&h[0], "RIFF", 4);
-    putU32le(&h[4], static_cast<std::uint32_t>(headerBytes - 8) + dataBytes);
-    std::memcpy(&h[8], "WAVEfmt ", 8);
-    putU32le(&h[16], 16);
-    putU16le(&h[20], pcmFormat);
-    putU16le(&h[22], channels);
-    putU32le(&h[24], rateHz);
-    putU32le(&h[28], rateHz * bytesPerFrame);
-    putU16le(&h[32], bytesPerFrame);
-    putU16le(&h[34], bitsPerSample);
-    std::memcpy(&h[36], "data", 4);
-    putU32le(&h[40], dataBytes);
-    return h;
+// The header for `dataBytes` of sound, or for sound of unknown length.
+std::vector<std::uint8_t> wavHeader(bool rf64, std::uint32_t rateHz,
+                                    std::optional<std::uint64_t> dataBytes) {
+    HeaderBytes h;
+    const std::size_t headerBytes = rf64 ? rf64HeaderBytes : wavHeaderBytes;
+    const std::uint64_t riffBytes = headerBytes - 8 + dataBytes.value_or(0);
+    h.text(rf64 ? "RF64" : "RIFF");
+    h.u32(rf64 || !dataBytes ? unknownSize : static_cast<std::uint32_t>(riffBytes));
+    h.text("WAVE");
+    if (rf64) {
+        h.text("ds64");
+        h.u32(28);
+        h.u64(riffBytes);
+        h.u64(dataBytes.value_or(0));
+        h.u64(dataBytes.value_or(0) / bytesPerFrame); // sample frames
+        h.u32(0);                                     // no table of other chunk sizes
+    }
+    h.text("fmt ");
+    h.u32(16);
+    h.u16(pcmFormat);
+    h.u16(channels);
+    h.u32(rateHz);
+    h.u32(rateHz * bytesPerFrame);
+    h.u16(bytesPerFrame);
+    h.u16(bitsPerSample);
+    h.text("data");
+    h.u32(rf64 || !dataBytes ? unknownSize : static_cast<std::uint32_t>(*dataBytes));
+    return h.bytes();
 }
 
 } // namespace
@@ -52,14 +77,12 @@ std::optional<std::uint32_t> parseWavRate(const std::string& text, std::string& 
     if (text == "native") {
         return SoundRenderer::nativeRateHz;
     }
-    std::uint32_t rate = 0;
-    const char* end = text.data() + text.size();
-    const auto [at, failure] = std::from_chars(text.data(), end, rate);
-    if (text.empty() || failure != std::errc() || at != end || rate < minWavRateHz || rate > maxWavRateHz) {
+    const auto rate = parseWholeNumber(text);
+    if (!rate || *rate < minWavRateHz || *rate > maxWavRateHz) {
         error = "--rate takes a rate in Hz from 8000 to 192000, or native, not \"" + text + "\"";
         return std::nullopt;
     }
-    return rate;
+    return static_cast<std::uint32_t>(*rate);
 }
 
 bool WavOptions::take(const std::string& arg, const std::string& value, std::string& error) {
@@ -83,50 +106,50 @@ bool WavOptions::complete(const char* fileName, std::string& error) const {
     return true;
 }
 
-WavWriter::~WavWriter() {
-    if (file_ != nullptr) {
-        close();
+bool WavWriter::fail(std::string message) {
+    if (error_.empty()) {
+        error_ = std::move(message);
     }
+    return false;
 }
 
-bool WavWriter::open(const std::filesystem::path& path, std::uint32_t rateHz, std::string& error) {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (file_ == nullptr) {
-        error = "cannot write " + path.string();
-        return false;
-    }
+bool WavWriter::open(const std::filesystem::path& path, std::uint32_t rateHz,
+                     std::uint64_t mostSamples) {
+    path_ = path;
     rateHz_ = rateHz;
-    const Header header = wavHeader(rateHz, 0);
-    failed_ = std::fwrite(header.data(), 1, header.size(), file_) != header.size();
-    return true;
+    if (!file_.open(path)) {
+        return fail(file_.error());
+    }
+    rf64_ = file_.canRewrite() && wavHeaderBytes - 8 + mostSamples * bytesPerFrame > sizeLimit_;
+    // The sizes are known only at the end; until then the header says none.
+    const std::optional<std::uint64_t> none =
+        file_.canRewrite() ? std::optional<std::uint64_t>(0) : std::nullopt;
+    const auto header = wavHeader(rf64_, rateHz, none);
+    return file_.write(header) || fail(file_.error());
 }
 
 bool WavWriter::append(std::span<const std::int16_t> samples) {
-    const std::uint64_t room = (maxDataBytes - dataBytes_) / bytesPerFrame;
-    const std::size_t count = samples.size() < room ? samples.size() : static_cast<std::size_t>(room);
-    if (count == 0) {
-        return !failed_; // nothing to write; an empty buffer's data may be null
+    if (!error_.empty()) {
+        return false;
     }
-    std::vector<std::uint8_t> bytes(count * bytesPerFrame);
-    for (std::size_t i = 0; i < count; ++i) {
-        putU16le(&bytes[i * bytesPerFrame], static_cast<std::uint16_t>(samples[i]));
+    const std::uint64_t bytes = samples.size() * bytesPerFrame;
+    if (!rf64_ && file_.canRewrite() && wavHeaderBytes - 8 + dataBytes_ + bytes > sizeLimit_) {
+        return fail("cannot write " + path_.string() +
+                    ": the sound is longer than a WAV's 32-bit sizes can count");
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-        failed_ = true;
+    std::vector<std::uint8_t> out(bytes);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const auto v = static_cast<std::uint16_t>(samples[i]);
+        out[i * bytesPerFrame] = static_cast<std::uint8_t>(v);
+        out[i * bytesPerFrame + 1] = static_cast<std::uint8_t>(v >> 8);
     }
-    dataBytes_ += bytes.size();
-    return !failed_;
+    dataBytes_ += bytes;
+    return file_.write(out) || fail(file_.error());
 }
 
 bool WavWriter::close() {
-    const Header header = wavHeader(rateHz_, static_cast<std::uint32_t>(dataBytes_));
-    if (std::fseek(file_, 0, SEEK_SET) != 0 ||
-        std::fwrite(header.data(), 1, header.size(), file_) != header.size()) {
-        failed_ = true;
+    if (error_.empty() && file_.canRewrite()) {
+        file_.rewrite(0, wavHeader(rf64_, rateHz_, dataBytes_));
     }
-    if (std::fclose(file_) != 0) {
-        failed_ = true;
-    }
-    file_ = nullptr;
-    return !failed_;
+    return (file_.close() && error_.empty()) || fail(file_.error());
 }

@@ -1,14 +1,18 @@
 // A 16-bit mono PCM WAV file written as the samples come: the header's
-// sizes are filled in when the file is closed. Shared by the recorder and
-// the module player, with the sample rates their --rate option takes.
+// sizes are filled in when the file is closed. Sound too long for the
+// 32-bit sizes of a WAV is written as RF64, the standard form of WAV past
+// 4 GiB. Shared by the recorder and the module player, with the sample
+// rates their --rate option takes.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
+
+#include "host/cli/commandLine.h"
+#include "host/cli/outputFiles.h"
 
 inline constexpr std::uint32_t defaultWavRateHz = 48000;
 // The resampler's range is far wider; these are the rates a WAV is heard at.
@@ -22,6 +26,8 @@ std::optional<std::uint32_t> parseWavRate(const std::string& text, std::string& 
 // The two options of a tool that writes a WAV file: --wav FILE and
 // --rate HZ|native, which means nothing without --wav.
 struct WavOptions {
+    static constexpr KnownOption knownOptions[] = {{"--wav", true}, {"--rate", true}};
+
     std::optional<std::filesystem::path> file;
     std::uint32_t rateHz = defaultWavRateHz; // the chip's own 49716 for "native"
     bool rateGiven = false;
@@ -35,22 +41,38 @@ struct WavOptions {
     bool complete(const char* fileName, std::string& error) const;
 };
 
+// The largest size a RIFF chunk's 32-bit field counts.
+inline constexpr std::uint64_t riffSizeLimit = 0xFFFFFFFF;
+
 class WavWriter {
 public:
-    WavWriter() = default;
-    ~WavWriter();
+    // A test gives a small stand-in for the 32-bit limit, to see the RF64 form.
+    explicit WavWriter(std::uint64_t sizeLimit = riffSizeLimit) : sizeLimit_(sizeLimit) {}
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
 
-    // False, with the reason in `error`, when the file cannot be made.
-    bool open(const std::filesystem::path& path, std::uint32_t rateHz, std::string& error);
+    // Opens `path` ("-": standard output) for at most `mostSamples` samples
+    // at `rateHz`: a plain WAV when they fit its sizes, RF64 when not. Where
+    // the header cannot be rewritten (a pipe), its sizes say "unknown", as
+    // readers of streamed WAV expect. False, with error(), when it cannot.
+    bool open(const std::filesystem::path& path, std::uint32_t rateHz, std::uint64_t mostSamples);
+    // False, with error(), at the first failed write, or for sound past
+    // what a plain WAV can count.
     bool append(std::span<const std::int16_t> samples);
     // Writes the sizes into the header; false when any write failed.
     bool close();
 
+    bool isRf64() const { return rf64_; }
+    const std::string& error() const { return error_; }
+
 private:
-    std::FILE* file_ = nullptr;
+    bool fail(std::string message);
+
+    std::uint64_t sizeLimit_;
+    OutputFile file_;
     std::uint32_t rateHz_ = 0;
     std::uint64_t dataBytes_ = 0;
-    bool failed_ = false;
+    bool rf64_ = false;
+    std::filesystem::path path_;
+    std::string error_;
 };

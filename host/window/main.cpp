@@ -1,19 +1,22 @@
 // intro: the show as a user sees it on a Linux desktop. A window with the
 // picture at 4:3 and the sound through the audio device; in the terminal
 // when no window can be opened; silent when there is no audio device. Esc
-// ends the show; closing the window, SIGINT and SIGTERM end it the same
-// way, through the show's own exit path, and the exit message follows on
-// standard output once the window or the terminal's picture is gone.
+// ends the show; closing the window, SIGINT, SIGTERM and SIGHUP end it the
+// same way, through the show's own exit path, and the exit message follows
+// on standard output once the window or the terminal's picture is gone.
 #include <SDL.h>
 
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "host/cli/commandLine.h"
+#include "host/cli/outputFiles.h"
 #include "host/window/audioOutput.h"
 #include "host/window/presenter.h"
 #include "host/window/showRunner.h"
@@ -24,11 +27,15 @@ constexpr char usage[] =
     "usage: intro\n"
     "\n"
     "The FANATICO intro for Glimmerkeep 2, in a window with sound, or in the\n"
-    "terminal when there is no display. It takes no options. Esc ends it;\n"
-    "Alt+Enter or F11 toggles fullscreen. In the window: F1 help, F12 or\n"
-    "Ctrl+F5 screenshot (into $XDG_PICTURES_DIR or ~/Pictures), P or Pause\n"
-    "pause, M mute, + and - volume, S sharp 4:3 or whole-number scaling.\n";
-constexpr int usageError = 2;
+    "terminal when there is no display. Esc ends it; Alt+Enter or F11\n"
+    "toggles fullscreen. In the window: F1 help, F12 or Ctrl+F5 screenshot\n"
+    "(into $XDG_PICTURES_DIR or ~/Pictures), P or Pause pause, M mute, + and\n"
+    "- volume, S sharp 4:3 or whole-number scaling. The exit message follows\n"
+    "on standard output.\n"
+    "\n"
+    "  -h, --help   this text\n"
+    "  --version    the program's name and version\n";
+constexpr char program[] = "intro";
 // Set to any value, a line of pacing figures goes to standard error at exit.
 constexpr char pacingStatsVariable[] = "INTRO_PACING_STATS";
 
@@ -42,6 +49,13 @@ void catchQuitSignals() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // The terminal that started the show has closed. A SIGHUP ignored from
+    // the start (nohup) stays ignored.
+    struct sigaction hangUp{};
+    sigaction(SIGHUP, nullptr, &hangUp);
+    if ((hangUp.sa_flags & SA_SIGINFO) != 0 || hangUp.sa_handler != SIG_IGN) {
+        sigaction(SIGHUP, &action, nullptr);
+    }
 }
 
 // SDL 2 falls back to its invisible offscreen driver when there is no
@@ -84,14 +98,24 @@ void printPacingStats(const ShowRunner& runner, const PresentStats& stats, const
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
-        std::fputs(usage, help ? stdout : stderr);
-        return help ? 0 : usageError;
+    holdStandardStreams();
+    std::string error;
+    const auto arguments = splitArguments(std::vector<std::string>(argv + 1, argv + argc),
+                                          std::array{helpOption, versionOption}, error);
+    if (arguments && !arguments->empty() && (*arguments)[0].option.empty()) {
+        error = "takes no arguments, not \"" + (*arguments)[0].value + "\"";
+    }
+    if (!error.empty()) {
+        std::fprintf(stderr, "%s\n", usageErrorLine(program, error).c_str());
+        return usageErrorStatus;
+    }
+    if (!arguments->empty()) {
+        const bool help = (*arguments)[0].option == helpOption.name;
+        std::fputs(help ? usage : (versionLine(program) + "\n").c_str(), stdout);
+        return closeStandardOutput(program) ? 0 : fileErrorStatus;
     }
     catchQuitSignals();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    std::string error;
 
     std::unique_ptr<AudioSubsystem> audioSubsystem = AudioSubsystem::start(error);
     std::unique_ptr<AudioOutput> audio;
@@ -150,11 +174,14 @@ int main(int argc, char** argv) {
     audio.reset();
     audioSubsystem.reset();
     SDL_Quit();
-    std::fwrite(runner.consoleText().data(), 1, runner.consoleText().size(), stdout);
-    std::fflush(stdout);
+    writeStandardOutput(runner.consoleText());
 
     if (std::getenv(pacingStatsVariable) != nullptr) {
         printPacingStats(runner, stats, clock, elapsedNs, underruns);
+    }
+    // A lost exit message is a failed run, whatever the show's own status.
+    if (!closeStandardOutput(program)) {
+        return fileErrorStatus;
     }
     return runner.exitCode();
 }

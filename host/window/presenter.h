@@ -2,8 +2,8 @@
 // window can be opened. Each runs on the main thread until the show has
 // ended, showing the frames of `mailbox` as `clock` reaches them, passing
 // keys to the show, and asking it to quit when the window is closed or
-// `quitSignalled` is set (SIGINT, SIGTERM). The window also takes the
-// viewer's own keys (help, screenshot, pause, mute, volume, scaling),
+// `quitSignalled` is set (SIGINT, SIGTERM, SIGHUP). The window also takes
+// the viewer's own keys (help, screenshot, pause, mute, volume, scaling),
 // which the show never sees.
 #pragma once
 

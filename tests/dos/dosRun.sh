@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The DOS build in DOSBox, held against the host build:
-#   intro       INTRO.EXE with an OPL2: its exit message is the recorder's
-#               byte for byte, the screenshot shows the board's two colours
-#               and the logo's violet, and its notes (DOSBox's OPL capture)
-#               are the recorder's VGM's, at 70 frames per second within 1 %.
+#   intro70fpsOn486DX33
+#               INTRO.EXE with an OPL2 on a 486DX-33-class machine: its exit
+#               message is the recorder's byte for byte, the screenshot shows
+#               the board's two colours and the logo's violet, and its notes
+#               (DOSBox's OPL capture) are the recorder's VGM's, at 70 frames
+#               per second within 1 %.
 #   introNoOpl  INTRO.EXE without a sound card: it runs silent, DOSBox closes
 #               normally and the exit message is the same.
 #   timerSong   SONG.EXE, the song on the player's own timer interrupt: its
@@ -13,9 +15,9 @@
 #               normally, so the crash path got back to the DOS prompt.
 # Prints the figures measured. Skips (status 77) where DOSBox, Xvfb or
 # xdotool is missing or the DOS program has not been built.
-# Usage: dosRun.sh intro|introNoOpl|timerSong|cpuException DOS_EXE INTRO_RECORD AMDPLAY CAPTURE_CHECK
+# Usage: dosRun.sh intro70fpsOn486DX33|introNoOpl|timerSong|cpuException DOS_EXE INTRO_RECORD AMDPLAY CAPTURE_CHECK
 set -euo pipefail
-[ $# -eq 5 ] || { echo "usage: dosRun.sh intro|introNoOpl|timerSong|cpuException DOS_EXE INTRO_RECORD AMDPLAY CAPTURE_CHECK" >&2; exit 2; }
+[ $# -eq 5 ] || { echo "usage: dosRun.sh intro70fpsOn486DX33|introNoOpl|timerSong|cpuException DOS_EXE INTRO_RECORD AMDPLAY CAPTURE_CHECK" >&2; exit 2; }
 run=$1 exe=$2 record=$3 amdplay=$4 check=$5
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/../pictureColours.sh"
@@ -37,12 +39,12 @@ seconds=8
 hostSeconds=$((seconds + 10))
 hostFrames=$((hostSeconds * 70))
 minNotes=50
-# Both programs run on the machine the DOS build is for, a 386DX at 33 MHz:
-# Intel rates it at 11.4 million instructions a second, and DOSBox's fixed
-# cycles are instructions a millisecond. The intro keeps one frame per
-# retrace there (from about 9500 on), so the speed check below holds it to
-# 70 frames a second. The capture's clock is DOSBox's own, so a busy host
-# slows the run (fewer notes) but does not change the speed.
+# The programs run at DOSBox's fixed 11400 instructions a millisecond, a
+# 486DX at 33 MHz by calibrated tables (about 10600 to 13400; a 386DX-33 is
+# about 6000). The intro keeps one frame per retrace from about 9500 on, so
+# the speed check below holds it to 70 frames a second on that class of
+# machine. The capture's clock is DOSBox's own, so a busy host slows the run
+# (fewer notes) but does not change the speed.
 machineCycles=11400
 speedTolerancePercent=1
 
@@ -75,7 +77,7 @@ checkNotes() {
 }
 
 case $run in
-  intro)
+  intro70fpsOn486DX33)
     bash "$here/dosboxRun.sh" "$exe" "$work/out" --capture --seconds "$seconds" \
       --cycles "$machineCycles" ||
       fail "the DOSBox run failed (above)"

@@ -20,9 +20,8 @@ Runs the DOS program EXE (an 8.3 name, .EXE or .COM) in DOSBox under a
 private Xvfb, presses Esc after S seconds and waits for DOSBox to close.
 
   --cycles N    emulated speed, DOSBox's fixed N instructions a millisecond
-                (default 11400: a 386DX at 33 MHz, which Intel rates at
-                11.4 million instructions a second); "max" for as fast as
-                the host
+                (default 11400, a 486DX at 33 MHz; about 6000 is a
+                386DX at 33 MHz); "max" for as fast as the host
   --no-opl      no OPL2 card in the machine
   --seconds S   how long the program runs before Esc, or with --to-end
                 the most it may take (default 5)

@@ -1,6 +1,11 @@
 // DOSBox captures and our VGM files read into timed writes, the notes found
 // in them, and one run's notes held against another's.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "host/vgm/vgmWriter.h"
 #include "tests/dos/oplCapture.h"
@@ -59,12 +64,22 @@ TEST(DroReader, RefusesWhatItCannotRead) {
 }
 
 TEST(VgmReader, ReadsBackWhatOurWriterWrote) {
-    VgmWriter w;
-    w.write(0, 0x01, 0x20);
-    w.write(5, 0xA0, 0x44);
-    w.write(70000, 0xB0, 0x32); // a wait longer than one command holds
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("vgm-reader-test-" + std::to_string(getpid()) + ".vgm");
     std::string error;
-    const auto capture = readVgm(w.finish(80000), error);
+    {
+        VgmWriter w;
+        ASSERT_TRUE(w.open(path, error)) << error;
+        w.write(0, 0x01, 0x20);
+        w.write(5, 0xA0, 0x44);
+        w.write(70000, 0xB0, 0x32); // a wait longer than one command holds
+        w.loopFrom(5);
+        ASSERT_TRUE(w.finish(80000, {"title", "", "", "", "", "", ""}, true)) << w.error();
+    }
+    std::ifstream in(path, std::ios::binary);
+    const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    const auto capture = readVgm(file, error);
     ASSERT_TRUE(capture) << error;
     EXPECT_EQ(capture->ticksPerSecond, 44100u);
     const std::vector<TimedOplWrite> expected = {

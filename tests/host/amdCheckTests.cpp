@@ -93,7 +93,15 @@ TEST(AmdCheck, EachBrokenLimitHasItsOwnMessageAndOffset) {
              s.tracks[0].rows.push_back(0xBF);
          },
          nullptr, tracksAt + 4, "note 13, more than 12"},
-        {"module over 64 KiB", nullptr, [](Bytes& m) { m.resize(65537); }, 65536, "at most 65536"},
+        {"module over 64 KiB", nullptr, [](Bytes& m) { m.resize(65537); }, 65536,
+         "longer than 65,536 bytes"},
+        {"signature overwritten", nullptr, [](Bytes& m) { std::fill_n(m.begin() + 0x426, 9, 'x'); },
+         0x426, "the signature (9 bytes at 0x426)"},
+        {"signature's last byte", nullptr, [](Bytes& m) { m[0x42E] ^= 1; }, 0x426, "signature"},
+        {"unpacked version 0x10", nullptr, [](Bytes& m) { m[0x42F] = 0x10; }, 0x42F,
+         "is 0x10, not 0x11: the unpacked form"},
+        {"unknown version 0x12", nullptr, [](Bytes& m) { m[0x42F] = 0x12; }, 0x42F,
+         "version byte (at 0x42F) is 0x12"},
     };
     for (const Case& c : cases) {
         ModulePlan plan = goodPlan();

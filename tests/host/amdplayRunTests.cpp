@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "tests/host/runProgram.h"
+#include "tests/host/vgmRead.h"
 
 namespace {
 
@@ -64,6 +66,71 @@ TEST(AmdplayRun, WritesAVgmInEitherMode) {
     }
 }
 
+// Without --seconds the VGM holds one whole pass, up to where the song
+// comes back, and loops there; a longer run plays on past it.
+TEST(AmdplayRun, AWholePassLoopsWhereTheSongComesBackInEitherMode) {
+    const std::string base = (fs::temp_directory_path() / ("amdplay-test-loop-" + std::to_string(getpid()))).string();
+    for (const char* mode : {"frames", "timer"}) {
+        const Result whole = runAmdplay(song + " --vgm " + base + "-whole.vgm --mode " + mode);
+        ASSERT_EQ(whole.status, 0) << whole.out;
+        EXPECT_NE(whole.out.find("looping where the song comes back"), std::string::npos) << whole.out;
+        ASSERT_EQ(runAmdplay(song + " --vgm " + base + "-longer.vgm --seconds 30 --mode " + mode).status, 0);
+        const VgmRead vgm = readVgmFile(base + "-whole.vgm");
+        const VgmRead longer = readVgmFile(base + "-longer.vgm");
+        ASSERT_TRUE(vgm.loopSample) << mode;
+        EXPECT_FALSE(longer.loopSample) << mode;
+        // The first row: in the ninth frame, or on the sixth tick at 50 Hz
+        // (a little after, as the timer starts once the card is reset).
+        if (std::string(mode) == "frames") {
+            EXPECT_EQ(*vgm.loopSample, 9u * 630);
+        } else {
+            EXPECT_NEAR(static_cast<double>(*vgm.loopSample), 6 * 882 + 220, 220);
+        }
+        // The loop lands on the song's restart: the notes after the loop
+        // point are those the song plays when it comes back. The whole pass
+        // ends there, as the longer run has it up to then.
+        const auto restartNotes = keyOnsAt(vgm, *vgm.loopSample);
+        EXPECT_FALSE(restartNotes.empty()) << mode;
+        EXPECT_EQ(keyOnsAt(longer, vgm.totalSamples), restartNotes) << mode;
+        const std::vector<VgmWrite> before(longer.writes.begin(),
+                                           longer.writes.begin() + static_cast<std::ptrdiff_t>(vgm.writes.size()));
+        EXPECT_EQ(before, vgm.writes) << mode;
+
+        EXPECT_EQ(vgm.tag[vgmTag::track], "Glimmerkeep 2");
+        EXPECT_EQ(vgm.tag[vgmTag::author], "Tebrinox");
+        EXPECT_EQ(vgm.tag[vgmTag::converter], "amdplay");
+        EXPECT_EQ(vgm.tag[vgmTag::notes].substr(0, 25 + std::string(mode).size()),
+                  "song.amd, played in " + std::string(mode) + " mode") << vgm.tag[vgmTag::notes];
+    }
+    fs::remove(base + "-whole.vgm");
+    fs::remove(base + "-longer.vgm");
+}
+
+TEST(AmdplayRun, AVgmThatCannotBeWrittenSaysWhyAndLeavesNothing) {
+    const fs::path missing = fs::temp_directory_path() / ("amdplay-test-" + std::to_string(getpid())) / "out.vgm";
+    Result r = runAmdplay(song + " --vgm " + missing.string() + " --seconds 3600");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "amdplay: cannot write " + missing.string() + ": No such file or directory\n");
+    // A file size limit of 64 blocks stands in for a full disk.
+    const fs::path out = fs::temp_directory_path() / ("amdplay-test-" + std::to_string(getpid()) + ".vgm");
+    r = runAmdplay(song + " --vgm " + out.string() + " --seconds 3600", "ulimit -f 64; trap '' XFSZ; ");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "amdplay: cannot write " + out.string() + ": File too large\n");
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST(AmdplayRun, AVgmNamedDashGoesToStandardOutputAndAFullOneIsReported) {
+    const fs::path out = fs::temp_directory_path() / ("amdplay-test-" + std::to_string(getpid()) + ".vgm");
+    ASSERT_EQ(runAmdplay(song + " --vgm " + out.string()).status, 0);
+    const ProgramResult piped = runProgram(std::string(AMDPLAY) + " " + song + " --vgm - 2>/dev/null");
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.out, storedBytes(out.string()));
+    fs::remove(out);
+    const ProgramResult full = runProgram(std::string(AMDPLAY) + " " + song + " --vgm - 2>&1 >/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.out, "amdplay: cannot write standard output: No space left on device\n");
+}
+
 // SDL's dummy driver stands in for the speakers; it plays at real speed.
 TEST(AmdplayRun, PlaysOnTheSpeakersForItsTimeOrUntilInterrupted) {
     const Result timed = runAmdplay(song + " --seconds 0.5", "SDL_AUDIODRIVER=dummy ");
@@ -108,8 +175,118 @@ TEST(AmdplayRun, WritesAWavAtTheAskedRateThatSounds) {
     fs::remove(out);
 }
 
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// A folder of this process's own, with a copy of the song in it.
+fs::path scratch(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / ("amdplay-test-" + name + "-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(song, dir / "m.amd");
+    return dir;
+}
+
+TEST(AmdplayRun, AnOutputNeverOverwritesTheModuleOrAnotherOutput) {
+    const fs::path dir = scratch("same");
+    fs::create_symlink(dir / "m.amd", dir / "link.amd");
+    const std::string module = (dir / "m.amd").string();
+    const std::string before = readFile(module);
+    struct Case {
+        std::string args;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"--vgm " + module, "is the same file as the module"},
+        {"--wav " + (dir / "link.amd").string(), "is the same file as the module"},
+        {"--wav " + (dir / "x").string() + " --vgm " + (dir / "x").string(), "are the same file"},
+    };
+    for (const Case& c : cases) {
+        const Result r = runAmdplay(module + " --seconds 5 " + c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    }
+    EXPECT_EQ(readFile(module), before);
+    EXPECT_FALSE(fs::exists(dir / "x"));
+    fs::remove_all(dir);
+}
+
+TEST(AmdplayRun, BothOutputsComeFromOneRenderingCheckedBeforeItStarts) {
+    const fs::path dir = scratch("outputs");
+    const std::string module = (dir / "m.amd").string();
+    const std::string vgm = (dir / "a.vgm").string();
+    const std::string missing = (dir / "no" / "a.wav").string();
+    const Result refused = runAmdplay(module + " --seconds 2 --vgm " + vgm + " --wav " + missing);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "amdplay: cannot write " + missing + ": No such file or directory\n");
+    EXPECT_FALSE(fs::exists(vgm));
+    const std::string wav = (dir / "a.wav").string();
+    const Result both = runAmdplay(module + " --seconds=2 --vgm=" + vgm + " --wav=" + wav);
+    EXPECT_EQ(both.status, 0) << both.out;
+    EXPECT_EQ(readFile(vgm).substr(0, 4), "Vgm ");
+    EXPECT_EQ(readFile(wav).substr(0, 4), "RIFF");
+    EXPECT_NE(both.out.find("second 2 of 2"), std::string::npos) << both.out;
+    const Result quiet = runAmdplay(module + " -q --seconds 2 --vgm " + vgm);
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, "");
+    fs::remove_all(dir);
+}
+
+// A file size limit stands in for a full disk.
+TEST(AmdplayRun, AFailedRenderingSaysWhyAndLeavesNothing) {
+    const fs::path dir = scratch("full");
+    const std::string args = (dir / "m.amd").string() + " --seconds 600 --vgm " + (dir / "a.vgm").string() +
+                             " --wav " + (dir / "a.wav").string();
+    const Result r = runProgram("bash -c \"trap '' XFSZ; ulimit -f 100; exec " + std::string(AMDPLAY) + " " +
+                                args + "\" 2>&1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("amdplay: cannot write " + (dir / "a.wav").string() + ": File too large\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_FALSE(fs::exists(dir / "a.wav"));
+    EXPECT_FALSE(fs::exists(dir / "a.vgm"));
+    fs::remove_all(dir);
+}
+
+// Ctrl+C stops a long rendering: what it wrote goes, and the program ends
+// by the signal (timeout gives 128 + SIGINT for that).
+TEST(AmdplayRun, AnInterruptedRenderingLeavesNothing) {
+    const fs::path dir = scratch("interrupted");
+    const Result r = runAmdplay((dir / "m.amd").string() + " -q --seconds 80000 --wav " + (dir / "a.wav").string() +
+                                    " --vgm " + (dir / "a.vgm").string(),
+                                "timeout --preserve-status -s INT 0.5 ");
+    EXPECT_EQ(r.status, 128 + SIGINT) << r.out;
+    EXPECT_FALSE(fs::exists(dir / "a.wav"));
+    EXPECT_FALSE(fs::exists(dir / "a.vgm"));
+    fs::remove_all(dir);
+}
+
+TEST(AmdplayRun, AFileItCannotReadIsAReadErrorNotAnInvalidModule) {
+    const fs::path dir = scratch("read");
+    const Result folder = runAmdplay("--check " + dir.string());
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.out, "amdplay: cannot read " + dir.string() + ": Is a directory\n");
+    const Result missing = runAmdplay("--check " + (dir / "none.amd").string());
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.out.find("No such file or directory"), std::string::npos) << missing.out;
+    // Too long: the reading stops one byte past the format's bound.
+    std::string long_ = readFile(dir / "m.amd");
+    long_.resize(200000);
+    std::ofstream(dir / "long.amd", std::ios::binary) << long_;
+    const Result tooLong = runAmdplay("--check " + (dir / "long.amd").string());
+    EXPECT_EQ(tooLong.status, 2);
+    EXPECT_NE(tooLong.out.find("offset 0x10000: the module is longer than 65,536 bytes"), std::string::npos)
+        << tooLong.out;
+    fs::remove_all(dir);
+}
+
 TEST(AmdplayRun, BadUseExitsWithStatusTwoAndHelpWithZero) {
-    for (const char* args : {"", "--check", "--bogus x"}) {
+    for (const char* args : {"", "--check", "--bogus x", "-V"}) {
         EXPECT_EQ(runAmdplay(args).status, 2) << args;
     }
     const Result help = runAmdplay("--help");

@@ -27,6 +27,11 @@ TEST(AmdplayOptions, AcceptsItsFormsAndRefusesTheRest) {
     EXPECT_EQ(*wav->wav.file, "o.wav");
     EXPECT_EQ(wav->wav.rateHz, 49716u);
     EXPECT_EQ(parseAmdplayOptions({"a.amd", "--wav", "o.wav"}, error)->wav.rateHz, 48000u);
+    const auto joined = parseAmdplayOptions({"--seconds=0.01", "--vgm=-", "--", "-a.amd"}, error);
+    ASSERT_TRUE(joined) << error;
+    EXPECT_EQ(joined->module, "-a.amd");
+    EXPECT_EQ(*joined->vgmFile, "-");
+    EXPECT_EQ(*joined->seconds, 0.01); // rounds to one frame
     const auto check = parseAmdplayOptions({"--check", "a.amd"}, error);
     ASSERT_TRUE(check);
     EXPECT_TRUE(check->check);
@@ -40,7 +45,14 @@ TEST(AmdplayOptions, AcceptsItsFormsAndRefusesTheRest) {
         {"a.amd", "--vgm", "o", "--seconds", "1x"}, {"a.amd", "--vgm", "o", "--mode", "fast"},
         {"a.amd", "b.amd", "--vgm", "o"}, {"--check", "a.amd", "b.amd"}, {"--loud"},
         {"a.amd", "--vgm", "o", "--rate", "8000"}, {"a.amd", "--wav", "o", "--rate", "7999"},
-        {"a.amd", "--wav", "o", "--rate", "44.1k"}};
+        {"a.amd", "--wav", "o", "--rate", "44.1k"}, {"-V"}, {"a.amd", "-x"},
+        {"a.amd", "--vgm", "o", "--seconds", "0x10"}, {"a.amd", "--vgm", "o", "--seconds", " 2"},
+        {"a.amd", "--vgm", "o", "--seconds", "1e2"}, {"a.amd", "--vgm", "o", "--seconds", "86401"},
+        // Options that could have no effect: a time with no frame in it, and
+        // anything beside --check.
+        {"a.amd", "--vgm", "o", "--seconds", "0.001"}, {"--check", "a.amd", "--vgm", "o"},
+        {"--check", "a.amd", "--wav", "o"}, {"--check", "a.amd", "--seconds", "2"},
+        {"--check", "a.amd", "--mode", "timer"}, {"-q", "--check", "a.amd"}};
     for (const auto& args : bad) {
         EXPECT_FALSE(parseAmdplayOptions(args, error)) << testing::PrintToString(args);
     }

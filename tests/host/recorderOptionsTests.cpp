@@ -43,12 +43,32 @@ TEST(RecorderOptions, RejectsBadUse) {
         {"--png-frames", "1-5"}, {"--png", "d", "--png-frames", "x"}, {"--bogus"},
         {"--wav"}, {"--rate", "48000"}, {"--wav", "a.wav", "--rate", "7999"},
         {"--wav", "a.wav", "--rate", "192001"}, {"--wav", "a.wav", "--rate", "Native"},
+        {"--frames", "0x10"}, {"--frames", " 10"}, {"--frames=1e3"}, {"--quiet=1"}, {"-x"},
+        {"file.png"}, {"--png", "-"}, {"--dump-assets="}, {"--wav", "a.wav", "--rate", "+8000"},
+        // Options that could have no effect.
+        {"--frames", "10", "--png", "d", "--png-frames", "5000"}, {"--png", "d", "--png-frames", "957"},
     };
     for (const auto& args : cases) {
         std::string error;
         EXPECT_FALSE(parseRecorderOptions(args, error)) << args[0];
         EXPECT_FALSE(error.empty());
     }
+}
+
+TEST(RecorderOptions, TakesJoinedValuesAndNamesEveryOutput) {
+    std::string error;
+    const auto options = parseRecorderOptions(
+        {"--frames=70", "-q", "--png=d", "--png-frames=1,70", "--wav", "-", "--vgm=a.vgm",
+         "--frame-hashes", "h.txt", "--dump-assets", "assets"},
+        error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->frames, 70u);
+    EXPECT_TRUE(options->quiet);
+    std::string outputs;
+    for (const NamedPath& p : options->outputs()) {
+        outputs += p.option + "=" + p.path.string() + (p.kind == NamedPath::Kind::folder ? "/ " : " ");
+    }
+    EXPECT_EQ(outputs, "--png=d/ --dump-assets=assets/ --frame-hashes=h.txt --wav=- --vgm=a.vgm ");
 }
 
 TEST(RecorderOptions, WavRateDefaultsTo48000AndNativeIsTheChipsOwn) {

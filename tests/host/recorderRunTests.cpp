@@ -2,6 +2,8 @@
 // standard output, its errors, and the golden per-frame hashes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include "tests/host/runProgram.h"
+#include "tests/host/vgmRead.h"
 
 namespace {
 
@@ -39,7 +42,7 @@ std::string readFile(const fs::path& path) {
 TEST(RecorderRun, WritesTheListedFramesAndPrintsTheExitMessage) {
     const fs::path dir = freshDir("png");
     const Result r = runRecorder("--frames 12 --quiet --png " + dir.string() +
-                                 " --png-frames 1,3-4,12,40");
+                                 " --png-frames 1,3-4,12");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.size(), 100u);
     EXPECT_EQ(r.out.substr(0, 31), "FANATICO presents Glimmerkeep 2");
@@ -72,53 +75,20 @@ TEST(RecorderRun, DumpsTheStoredData) {
     fs::remove_all(dir);
 }
 
-// The register writes of a VGM file by the sample they fall on.
-std::vector<std::pair<std::uint32_t, int>> vgmWrites(const std::string& f) {
-    auto u32 = [&f](std::size_t at) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(f[at]) |
-                                          static_cast<unsigned char>(f[at + 1]) << 8 |
-                                          static_cast<unsigned char>(f[at + 2]) << 16 |
-                                          static_cast<unsigned char>(f[at + 3]) << 24);
-    };
-    std::vector<std::pair<std::uint32_t, int>> writes;
-    std::uint32_t sample = 0;
-    for (std::size_t p = 0x34 + u32(0x34); p < f.size();) {
-        const auto c = static_cast<unsigned char>(f[p]);
-        if (c == 0x5A) {
-            writes.push_back({sample, static_cast<unsigned char>(f[p + 1])});
-            p += 3;
-        } else if (c == 0x61) {
-            sample += static_cast<unsigned char>(f[p + 1]) | static_cast<unsigned char>(f[p + 2]) << 8;
-            p += 3;
-        } else if (c >= 0x70 && c <= 0x7F) {
-            sample += c - 0x6F;
-            ++p;
-        } else {
-            EXPECT_EQ(c, 0x66);
-            EXPECT_EQ(p + 1, f.size());
-            EXPECT_EQ(u32(0x18), sample);
-            break;
-        }
-    }
-    return writes;
-}
-
 TEST(RecorderRun, WritesTheRunsOplTrafficAsVgm) {
     const fs::path dir = freshDir("vgm");
     fs::create_directories(dir);
     ASSERT_EQ(runRecorder("--frames 20 --quiet --vgm " + (dir / "run.vgm").string()).status, 0);
-    const std::string f = readFile(dir / "run.vgm");
-    ASSERT_GT(f.size(), 0x80u);
-    EXPECT_EQ(f.substr(0, 4), "Vgm ");
-    const auto writes = vgmWrites(f);
+    const auto writes = readVgmFile((dir / "run.vgm").string()).writes;
     // The start-up's probe and reset first; the song's first row in frame 9;
     // the exit's reset after frame 20.
     ASSERT_GT(writes.size(), 2u * 257);
-    EXPECT_EQ(writes[0], (std::pair<std::uint32_t, int>{0, 2}));
-    EXPECT_EQ(writes[257].first, 630u * 8);
-    EXPECT_EQ(writes[writes.size() - 257].first, 630u * 20);
-    for (const auto& [sample, reg] : writes) {
-        EXPECT_EQ(sample % 630, 0u);
+    EXPECT_EQ(writes[0].sample, 0u);
+    EXPECT_EQ(writes[0].reg, 2);
+    EXPECT_EQ(writes[257].sample, 630u * 8);
+    EXPECT_EQ(writes[writes.size() - 257].sample, 630u * 20);
+    for (const VgmWrite& w : writes) {
+        EXPECT_EQ(w.sample % 630, 0u);
     }
     fs::remove_all(dir);
 }
@@ -129,12 +99,96 @@ TEST(RecorderRun, WithoutTheOplCardTheRunIsSilentAndEndsAsUsual) {
     const Result r = runRecorder("--frames 30 --quiet --no-opl --vgm " + (dir / "run.vgm").string());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.substr(0, 31), "FANATICO presents Glimmerkeep 2");
-    EXPECT_TRUE(vgmWrites(readFile(dir / "run.vgm")).empty());
+    EXPECT_TRUE(readVgmFile((dir / "run.vgm").string()).writes.empty());
+    fs::remove_all(dir);
+}
+
+// The embedded song's first row plays in frame 9; seven patterns of 64
+// rows at 5 ticks a row later, ticking on two frames of three, it comes
+// back to it in frame 3369.
+constexpr std::uint64_t restartFrame = 9, returnFrame = 3369;
+
+TEST(RecorderRun, TheVgmIsTaggedAndLoopsWhenTheRunEndsWhereTheSongComesBack) {
+    const fs::path dir = freshDir("vgm-loop");
+    fs::create_directories(dir);
+    struct Run {
+        std::uint64_t frames;
+        const char* name;
+    };
+    for (const Run run : {Run{returnFrame - 1, "whole.vgm"}, Run{returnFrame - 2, "short.vgm"},
+                          Run{returnFrame + 30, "longer.vgm"}}) {
+        ASSERT_EQ(runRecorder("--frames " + std::to_string(run.frames) + " --quiet --vgm " +
+                              (dir / run.name).string())
+                      .status,
+                  0);
+    }
+    const VgmRead whole = readVgmFile((dir / "whole.vgm").string());
+    ASSERT_EQ(whole.loopSample, 630 * (restartFrame - 1));
+    EXPECT_EQ(whole.totalSamples, 630 * (returnFrame - 1));
+    // A player at the end lands on the song's restart: the notes that
+    // follow the loop point are those the song plays when it comes back.
+    const VgmRead longer = readVgmFile((dir / "longer.vgm").string());
+    const auto restartNotes = keyOnsAt(whole, *whole.loopSample);
+    EXPECT_EQ(restartNotes.size(), 9u);
+    EXPECT_EQ(keyOnsAt(longer, whole.totalSamples), restartNotes);
+    EXPECT_FALSE(longer.loopSample);
+    EXPECT_FALSE(readVgmFile((dir / "short.vgm").string()).loopSample);
+
+    EXPECT_EQ(whole.tag[vgmTag::track], "Glimmerkeep 2");
+    EXPECT_EQ(whole.tag[vgmTag::author], "Tebrinox");
+    EXPECT_EQ(whole.tag[vgmTag::game], "FANATICO - Glimmerkeep 2 release intro");
+    EXPECT_EQ(whole.tag[vgmTag::system], "IBM PC/AT");
+    EXPECT_EQ(whole.tag[vgmTag::converter], "intro-record");
+    EXPECT_NE(whole.tag[vgmTag::notes].find("frames 1 to 3368"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+TEST(RecorderRun, AVgzIsTheVgmGzipped) {
+    const fs::path dir = freshDir("vgz");
+    fs::create_directories(dir);
+    for (const char* name : {"run.vgm", "run.vgz"}) {
+        ASSERT_EQ(runRecorder("--frames 200 --quiet --vgm " + (dir / name).string()).status, 0);
+    }
+    const std::string zipped = storedBytes((dir / "run.vgz").string());
+    EXPECT_EQ(zipped.substr(0, 2), "\x1F\x8B");
+    const std::string plain = storedBytes((dir / "run.vgm").string());
+    EXPECT_LT(zipped.size(), plain.size());
+    EXPECT_EQ(fileBytes((dir / "run.vgz").string()), plain);
+    fs::remove_all(dir);
+}
+
+// What it printed on standard error, and its exit status.
+Result recorderErrors(const std::string& args, const std::string& prefix = "") {
+    return runProgram(prefix + std::string(INTRO_RECORD) + " " + args + " 2>&1 >/dev/null");
+}
+
+TEST(RecorderRun, AVgmThatCannotBeWrittenStopsTheRunWithTheReasonAndLeavesNothing) {
+    const fs::path dir = freshDir("vgm-fail");
+    fs::create_directories(dir);
+    const fs::path vgm = dir / "run.vgm";
+    // Found before the run: a folder that is not there, a run too long to count.
+    const fs::path missing = dir / "no" / "run.vgm";
+    Result r = recorderErrors("--frames 1000000 --vgm " + missing.string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "intro-record: cannot write " + missing.string() + ": No such file or directory\n");
+    r = recorderErrors("--frames 6817409 --vgm " + vgm.string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "intro-record: a VGM file counts at most 6817408 frames (27 h 3 min of show), "
+                     "not 6817409; try 'intro-record --help'\n");
+    EXPECT_FALSE(fs::exists(vgm));
+    // Found as it happens: a file size limit of 64 blocks stands in for a
+    // full disk; the run stops there and takes its part-written file away.
+    r = recorderErrors("--frames 1000000 --quiet --vgm " + vgm.string(),
+                       "ulimit -f 64; trap '' XFSZ; exec ");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "intro-record: cannot write " + vgm.string() + ": File too large\n");
+    EXPECT_FALSE(fs::exists(vgm));
     fs::remove_all(dir);
 }
 
 TEST(RecorderRun, BadOptionsExitWithStatusTwo) {
-    for (const char* args : {"--frames 0", "--frames", "--nope", "--png-frames 1"}) {
+    for (const char* args : {"--frames 0", "--frames", "--nope", "--png-frames 1",
+                             "--frames 12 --png d --png-frames 1,40"}) {
         const Result r = runRecorder(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_TRUE(r.out.empty()) << args;
@@ -175,6 +229,90 @@ TEST(RecorderRun, WritesTheSoundAsTheSameWavOnEveryRun) {
     }
     EXPECT_EQ(runRecorder("--frames 1 --quiet --wav " + (dir / "no" / "such" / "dir.wav").string()).status, 1);
     fs::remove_all(dir);
+}
+
+TEST(RecorderRun, OutputsThatAreOneFileAreRefusedBeforeAnythingIsWritten) {
+    const fs::path dir = freshDir("same");
+    fs::create_directories(dir);
+    const std::string x = (dir / "x").string();
+    struct Case {
+        std::string args;
+        std::string said;
+        std::string standardOutput = "/dev/null";
+    };
+    const Case cases[] = {
+        {"--wav " + x + " --vgm " + x + " --frame-hashes " + x, "are the same file"},
+        {"--wav " + x + " --vgm " + (dir / "." / "x").string(), "are the same file"},
+        {"--wav - --vgm -", "--wav and --vgm would both write to standard output"},
+        {"--frame-hashes " + x, "--frame-hashes " + x + " and standard output are the same file", x},
+    };
+    for (const Case& c : cases) {
+        const Result r = runProgram(std::string(INTRO_RECORD) + " --frames 5 --quiet " + c.args +
+                                    " 2>&1 >" + c.standardOutput);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+        EXPECT_FALSE(fs::exists(x) && fs::file_size(x) > 0) << c.args;
+        fs::remove(x);
+    }
+    fs::remove_all(dir);
+}
+
+TEST(RecorderRun, AnOutputThatCannotBeMadeStopsTheRunBeforeItStarts) {
+    const fs::path dir = freshDir("missing");
+    fs::create_directories(dir);
+    const Result r = recorderErrors("--frames 70 --quiet --wav " + (dir / "a.wav").string() +
+                                    " --png " + (dir / "frames").string() + " --vgm " +
+                                    (dir / "no" / "such" / "b.vgm").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "intro-record: cannot write " + (dir / "no" / "such" / "b.vgm").string() +
+                         ": No such file or directory\n");
+    EXPECT_TRUE(fs::is_empty(dir)); // neither the WAV nor the PNG folder was begun
+    fs::remove_all(dir);
+}
+
+// A file size limit stands in for a full disk: the first write past it
+// fails with the system's reason, the run stops there and removes all it
+// wrote (the folder it made for the PNGs too).
+TEST(RecorderRun, AFailedRunStopsAtOnceAndLeavesNothing) {
+    const fs::path dir = freshDir("full");
+    fs::create_directories(dir);
+    const std::string args = " --frames 100000 --wav " + (dir / "a.wav").string() + " --png " +
+                             (dir / "frames").string() + " --png-frames 1-20 --frame-hashes " +
+                             (dir / "h.txt").string() + " --vgm " + (dir / "a.vgm").string();
+    const Result r = runProgram("bash -c \"trap '' XFSZ; ulimit -f 200; exec " + std::string(INTRO_RECORD) +
+                                args + "\" 2>&1 >/dev/null");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("intro-record: cannot write " + (dir / "a.wav").string() + ": File too large\n"),
+              std::string::npos)
+        << r.out;
+    // Stopped at once: the progress line of frame 1000 is never reached.
+    EXPECT_EQ(r.out.find("frame 1000 of"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::is_empty(dir)) << fs::directory_iterator(dir)->path();
+    fs::remove_all(dir);
+}
+
+TEST(RecorderRun, AnInterruptedRunLeavesNothing) {
+    const fs::path dir = freshDir("interrupted");
+    fs::create_directories(dir);
+    const Result r = runProgram("timeout --preserve-status -s TERM 0.5 " + std::string(INTRO_RECORD) +
+                                " --frames 1000000 --quiet --wav " + (dir / "a.wav").string() + " --png " +
+                                (dir / "frames").string() + " 2>&1 >/dev/null");
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.out;
+    EXPECT_TRUE(fs::is_empty(dir));
+    fs::remove_all(dir);
+}
+
+TEST(RecorderRun, AWavOnStandardOutputMovesTheExitMessageToStandardError) {
+    const Result wav = runProgram(std::string(INTRO_RECORD) + " --frames 70 --quiet --wav - 2>/dev/null");
+    EXPECT_EQ(wav.status, 0);
+    ASSERT_GT(wav.out.size(), 44u);
+    EXPECT_EQ(wav.out.substr(0, 4), "RIFF");
+    // A pipe cannot be rewound: the sizes say "to the end", as streamed WAV does.
+    EXPECT_EQ(u32le(wav.out, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(u32le(wav.out, 40), 0xFFFFFFFFu);
+    const Result message = recorderErrors("--frames 70 --quiet --wav -");
+    EXPECT_EQ(message.out.substr(0, 31), "FANATICO presents Glimmerkeep 2");
 }
 
 // The per-frame hashes of the picture and palette, checked in. Release and

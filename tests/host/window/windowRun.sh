@@ -2,8 +2,8 @@
 # intro in a real X window (Xvfb, with openbox as the window manager) and
 # SDL's dummy audio: after a second the window must show the board's two
 # colours and the logo's (and, in the esc run, F11 and Alt+Enter must toggle fullscreen),
-# then the show is ended one way (esc, close, sigterm or sigint) and must
-# print exactly the recorder's exit message and exit with status 0.
+# then the show is ended one way (esc, close, sigterm, sigint or sighup) and
+# must print exactly the recorder's exit message and exit with status 0.
 # The viewer's own runs: "keys" exercises the screenshot, pause, help,
 # view and mute keys (sound through SDL's disk driver, to look at) and ends
 # with Esc while paused; "pacing" runs 20 s and holds the pacing figures to
@@ -11,7 +11,7 @@
 # not answer, which must end in the terminal fallback's message; "card"
 # draws through a renderer asked for by name (SDL's software one), which
 # scales the picture as a graphics card would, and ends with Esc.
-# Usage: windowRun.sh INTRO INTRO_RECORD esc|close|sigterm|sigint|keys|pacing|stale|card
+# Usage: windowRun.sh INTRO INTRO_RECORD esc|close|sigterm|sigint|sighup|keys|pacing|stale|card
 set -euo pipefail
 intro=$(realpath "$1") record=$(realpath "$2") ending=$3
 work=$(mktemp -d)
@@ -193,6 +193,7 @@ end_show() {
     close) xdotool windowactivate --sync "$window" key alt+F4 ;;
     sigterm) kill -TERM "$show" ;;
     sigint) kill -INT "$show" ;;
+    sighup) kill -HUP "$show" ;;
   esac
 }
 # On a loaded machine the window manager can miss a key sent the moment

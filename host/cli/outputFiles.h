@@ -1,0 +1,123 @@
+// The files a program writes: each named on its command line, checked
+// before the run (no two the same file, none an input, each one it can
+// make), written with every failure reported with the file and the
+// system's reason as it happens, and removed when the run fails, so no
+// partial file is left looking complete. "-" is standard output.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr char standardStreamName[] = "-";
+// The exit status of a run that could not write or read what it should.
+inline constexpr int fileErrorStatus = 1;
+
+// A path given on the command line, with the option that gave it.
+struct NamedPath {
+    enum class Kind { file, folder };
+    std::string option; // "--wav", or what the path is, such as "the module"
+    std::filesystem::path path;
+    Kind kind = Kind::file;
+};
+
+// Standard output itself, for a program whose messages go there: no file
+// output may be the file it is redirected to.
+inline const NamedPath standardOutputPath{"", standardStreamName};
+
+// The first pair of paths that are the same file (compared as files:
+// device and inode where they exist, through symlinks and hard links),
+// an output with another output or with an input, as one line; nothing
+// when all are apart. Devices such as /dev/null may be named twice.
+std::optional<std::string> findPathCollision(std::span<const NamedPath> outputs,
+                                             std::span<const NamedPath> inputs);
+
+// Whether each output can be made, before anything is written: its folder
+// exists and takes new files, and a file output is not a folder. The first
+// that cannot, as "cannot write PATH: REASON".
+std::optional<std::string> checkOutputPaths(std::span<const NamedPath> outputs);
+
+// Both checks above, before a run: the exit status to end with (2 for a
+// collision, a usage error; 1 for an output that cannot be made), with
+// the line said on standard error; nothing when the run may start.
+std::optional<int> refuseOutputs(const char* program, std::span<const NamedPath> outputs,
+                                 std::span<const NamedPath> inputs);
+
+// A file written front to back, or standard output for "-". Every failure
+// is kept as "cannot write PATH: REASON" and ends the writing.
+class OutputFile {
+public:
+    OutputFile() = default;
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    bool open(const std::filesystem::path& path);
+    bool write(std::span<const std::uint8_t> bytes);
+    // Whether rewrite() can go back: a file, not a pipe or a terminal, and
+    // not one opened for appending.
+    bool canRewrite() const { return startOffset_.has_value(); }
+    // Writes bytes again at `offset` from where this output began, then
+    // carries on at the end.
+    bool rewrite(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    // Flushes and closes; standard output is flushed and left open for
+    // closeStandardOutput.
+    bool close();
+
+    bool failed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
+
+private:
+    bool fail();
+
+    std::FILE* file_ = nullptr;
+    std::string name_;
+    std::optional<long> startOffset_;
+    std::string error_;
+};
+
+// What a run has written, removed unless the run keeps it: files the run
+// made (only regular files: never a device or standard output), folders it
+// made (when they are left empty), and anything else by an undo step.
+class PartialOutputs {
+public:
+    PartialOutputs() = default;
+    ~PartialOutputs();
+    PartialOutputs(const PartialOutputs&) = delete;
+    PartialOutputs& operator=(const PartialOutputs&) = delete;
+
+    void addFile(const std::filesystem::path& path);
+    void addFolder(const std::filesystem::path& path);
+    void addUndo(std::function<void()> undo);
+    // The run succeeded: everything stays.
+    void keep() { undo_.clear(); }
+    // The run failed: remove it all now, the last made first.
+    void removeAll();
+
+private:
+    std::vector<std::function<void()>> undo_;
+};
+
+// Makes a folder and any missing above it; the ones it made go into
+// `partial`. False, with "cannot make PATH: REASON" in `error`.
+bool makeFolders(const std::filesystem::path& folder, PartialOutputs& partial, std::string& error);
+
+// A closed standard stream is held open on /dev/null the wrong way round,
+// so a file the program opens never takes its place (and the exit message
+// never lands in a WAV), and a write to it still fails as it should.
+void holdStandardStreams();
+
+// Writes to standard output at once; the first failure's reason is kept
+// for closeStandardOutput. False when the write failed.
+bool writeStandardOutput(std::string_view text);
+
+// Flushes and closes standard output; a write that failed on the way (a
+// full disk, a closed stream, a pipe whose reader has gone) is reported as
+// "PROGRAM: cannot write standard output: REASON". False then.
+bool closeStandardOutput(const char* program);

@@ -1,0 +1,30 @@
+// Progress of a long run on standard error, such as "amdplay: second 12
+// of 60": rewritten in place on a terminal, a line now and then otherwise.
+#pragma once
+
+#include <cstdint>
+
+class Progress {
+public:
+    struct Steps {
+        std::uint64_t onTerminal; // a new figure this often
+        std::uint64_t inLog;      // a new line this often
+    };
+    Progress(const char* program, const char* unit, std::uint64_t total, Steps steps, bool enabled);
+
+    // `done` units of the total are done; only a step further is shown.
+    void reached(std::uint64_t done);
+    // Ends a figure left open on the terminal, so a message can follow on
+    // its own line.
+    void breakLine();
+
+private:
+    const char* program_;
+    const char* unit_;
+    std::uint64_t total_;
+    std::uint64_t step_;
+    std::uint64_t shown_ = 0;
+    bool enabled_;
+    bool onTerminal_;
+    bool lineOpen_ = false;
+};

@@ -1,0 +1,88 @@
+// What the three programs share as a user meets it: --version, one-line
+// usage errors with exit status 2, and a lost standard output reported
+// with its reason and a failed status, never a silent 0.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/host/runProgram.h"
+
+namespace {
+
+struct Program {
+    const char* name;
+    std::string path;
+    std::vector<std::string> usageErrors;
+    std::string writesToStdout; // arguments and surroundings of a run that prints
+};
+
+const std::string song = std::string(INTRO_FUZZ_CORPUS) + "/song.amd";
+// The show without hardware, ended as SIGTERM ends it: through its exit path.
+const std::string quietShow = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout --preserve-status -s TERM 1 ";
+
+std::vector<Program> programs() {
+    return {
+        {"intro-record", INTRO_RECORD, {"--nope", "-V", "x.png", "--frames=0x10", "--quiet=1"},
+         std::string(INTRO_RECORD) + " --frames 1 --quiet"},
+        {"amdplay", AMDPLAY, {"-V", "", "--check", "--bogus x", song + " --vgm=o --seconds=0.001"},
+         std::string(AMDPLAY) + " --check " + song},
+        {"intro", INTRO, {"x", "--foo", "-V", "--help=1"}, quietShow + INTRO},
+    };
+}
+
+// Standard error only.
+ProgramResult stderrOf(const std::string& command) { return runProgram(command + " 2>&1 >/dev/null"); }
+
+TEST(CommandLineRun, EveryProgramGivesItsVersionInOneLine) {
+    for (const Program& p : programs()) {
+        const ProgramResult r = runProgram(p.path + " --version");
+        EXPECT_EQ(r.status, 0) << p.name;
+        EXPECT_EQ(r.out.rfind(std::string(p.name) + " (fanatico-intro) ", 0), 0u) << r.out;
+        EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+    }
+}
+
+TEST(CommandLineRun, AUsageErrorIsOneLinePointingAtHelp) {
+    for (const Program& p : programs()) {
+        for (const std::string& args : p.usageErrors) {
+            const ProgramResult out = runProgram(p.path + " " + args + " 2>/dev/null");
+            EXPECT_TRUE(out.out.empty()) << p.name << " " << args;
+            const ProgramResult r = stderrOf(p.path + " " + args);
+            EXPECT_EQ(r.status, 2) << p.name << " " << args;
+            EXPECT_EQ(r.out.rfind(std::string(p.name) + ": ", 0), 0u) << r.out;
+            const std::string ending = std::string("; try '") + p.name + " --help'\n";
+            ASSERT_GE(r.out.size(), ending.size());
+            EXPECT_EQ(r.out.substr(r.out.size() - ending.size()), ending) << r.out;
+            EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+        }
+    }
+}
+
+// A full disk, a closed stream, and a pipe whose reader has gone while
+// SIGPIPE is ignored: each write fails, and the program says so.
+TEST(CommandLineRun, ALostStandardOutputIsReportedAndFails) {
+    struct Loss {
+        const char* around; // the run goes where %s is; its status follows
+        const char* reason;
+    };
+    const Loss losses[] = {
+        {"%s >/dev/full; echo \"status $?\"", "No space left on device"},
+        {"%s >&-; echo \"status $?\"", "Bad file descriptor"},
+        {"(trap '' PIPE; sleep 0.3; %s; echo \"status $?\" >&2) | true", "Broken pipe"},
+    };
+    for (const Program& p : programs()) {
+        for (const std::string& run : {p.writesToStdout, p.path + " --help"}) {
+            for (const Loss& loss : losses) {
+                std::string command = loss.around;
+                command.replace(command.find("%s"), 2, run);
+                const ProgramResult r = runProgram("{ " + command + "; } 2>&1");
+                const std::string said = std::string(p.name) + ": cannot write standard output: " +
+                                         loss.reason + "\nstatus 1\n";
+                EXPECT_NE(r.out.find(said), std::string::npos) << command << "\n" << r.out;
+            }
+        }
+    }
+}
+
+} // namespace

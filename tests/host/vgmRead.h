@@ -1,0 +1,147 @@
+// Our VGM files read back as a player reads them: the header, the register
+// writes by the sample they fall on, where the loop lands, and the GD3
+// tag. Every rule of the layout a player relies on is checked on the way.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+struct VgmWrite {
+    std::uint64_t sample;
+    int reg;
+    int value;
+    bool operator==(const VgmWrite&) const = default;
+};
+
+struct VgmRead {
+    std::uint32_t totalSamples = 0;
+    std::uint32_t loopSamples = 0;
+    std::optional<std::uint64_t> loopSample; // where the loop offset points, if it is set
+    std::size_t loopWrite = 0;               // the first write at or after the loop point
+    std::vector<VgmWrite> writes;
+    std::vector<std::string> tag; // the GD3's eleven strings, in order
+};
+
+namespace vgmTag {
+inline constexpr int track = 0, game = 2, system = 4, author = 6, date = 8, converter = 9,
+                     notes = 10, strings = 11;
+}
+
+inline std::uint32_t vgmU32(const std::string& f, std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 4; i-- > 0;) {
+        v = v << 8 | static_cast<std::uint8_t>(f[at + i]);
+    }
+    return v;
+}
+
+inline VgmRead readVgmBytes(const std::string& f) {
+    VgmRead vgm;
+    EXPECT_GE(f.size(), 0x80u);
+    if (f.size() < 0x80) {
+        return vgm;
+    }
+    EXPECT_EQ(f.substr(0, 4), "Vgm ");
+    EXPECT_EQ(vgmU32(f, 0x04), f.size() - 4);
+    vgm.totalSamples = vgmU32(f, 0x18);
+    vgm.loopSamples = vgmU32(f, 0x20);
+    const std::size_t loopAt = vgmU32(f, 0x1C) == 0 ? 0 : 0x1C + vgmU32(f, 0x1C);
+    EXPECT_EQ(loopAt == 0, vgm.loopSamples == 0);
+    auto byte = [&f](std::size_t at) { return static_cast<std::uint8_t>(f[at]); };
+    std::uint64_t sample = 0;
+    std::size_t p = 0x34 + vgmU32(f, 0x34);
+    while (p < f.size() && byte(p) != 0x66) {
+        if (p == loopAt) {
+            vgm.loopSample = sample;
+            vgm.loopWrite = vgm.writes.size();
+        }
+        const std::uint8_t c = byte(p);
+        if (c == 0x5A) {
+            vgm.writes.push_back({sample, byte(p + 1), byte(p + 2)});
+            p += 3;
+        } else if (c == 0x61) {
+            sample += byte(p + 1) | byte(p + 2) << 8;
+            p += 3;
+        } else if (c >= 0x70 && c <= 0x7F) {
+            sample += c - 0x6Fu;
+            p += 1;
+        } else {
+            ADD_FAILURE() << "command " << int{c} << " at " << p;
+            return vgm;
+        }
+    }
+    EXPECT_EQ(vgm.totalSamples, sample);
+    if (loopAt != 0) {
+        EXPECT_TRUE(vgm.loopSample) << "the loop offset is not on a command";
+        EXPECT_EQ(vgm.loopSample.value_or(0) + vgm.loopSamples, sample);
+    }
+    // The tag follows the end mark.
+    const std::size_t gd3 = 0x14 + vgmU32(f, 0x14);
+    EXPECT_EQ(gd3, p + 1);
+    if (gd3 + 12 > f.size() || f.substr(gd3, 4) != "Gd3 ") {
+        ADD_FAILURE() << "no GD3 tag at the header's offset";
+        return vgm;
+    }
+    EXPECT_EQ(vgmU32(f, gd3 + 4), 0x100u);
+    EXPECT_EQ(gd3 + 12 + vgmU32(f, gd3 + 8), f.size());
+    std::string text;
+    for (std::size_t at = gd3 + 12; at + 1 < f.size(); at += 2) {
+        const int c = byte(at) | byte(at + 1) << 8;
+        if (c == 0) {
+            vgm.tag.push_back(text);
+            text.clear();
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    EXPECT_EQ(vgm.tag.size(), std::size_t{vgmTag::strings});
+    vgm.tag.resize(vgmTag::strings);
+    return vgm;
+}
+
+// A file's bytes; gunzipped first when it is compressed.
+inline std::string fileBytes(const std::string& path) {
+    gzFile in = gzopen(path.c_str(), "rb");
+    std::string bytes;
+    if (in == nullptr) {
+        return bytes;
+    }
+    char buffer[1 << 16];
+    int n;
+    while ((n = gzread(in, buffer, sizeof buffer)) > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    gzclose(in);
+    return bytes;
+}
+
+// The file's bytes exactly as stored.
+inline std::string storedBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+inline VgmRead readVgmFile(const std::string& path) { return readVgmBytes(fileBytes(path)); }
+
+// The notes keyed on in one 70 Hz frame from `sample`, one row's worth:
+// writes to 0xB0..0xB8 with the key bit, in order, without their times.
+inline std::vector<VgmWrite> keyOnsAt(const VgmRead& vgm, std::uint64_t sample) {
+    constexpr std::uint64_t frameSamples = 630;
+    std::vector<VgmWrite> keyOns;
+    for (const VgmWrite& w : vgm.writes) {
+        if (w.sample >= sample && w.sample < sample + frameSamples && w.reg >= 0xB0 &&
+            w.reg <= 0xB8 && (w.value & 0x20) != 0) {
+            keyOns.push_back({0, w.reg, w.value});
+        }
+    }
+    return keyOns;
+}
