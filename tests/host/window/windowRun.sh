@@ -104,14 +104,8 @@ if [ "$ending" = keys ]; then
   [ "$(dirname "$shot")" = "$work/pictures" ] || fail "screenshot in $shot"
   "$record" --frames "$frame" --png "$work/recorded" --png-frames "$frame" --quiet >/dev/null
   cmp "$shot" "$work/recorded/frame-$(printf %06d "$frame").png" || fail "screenshot of frame $frame differs"
-  python3 - "$shot" <<'PY' || fail "the screenshot's pHYs is not 5:6"
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-at = data.index(b"pHYs")
-across, down, unit = struct.unpack(">IIB", data[at + 4:at + 13])
-# Pixels 5 wide by 6 tall: more of them fit across a unit than down it.
-sys.exit(0 if down * 6 == across * 5 and unit == 0 else 1)
-PY
+  # Pixels 5 wide by 6 tall: 6 a unit across, 5 down, no physical unit.
+  [ "$(identify -format '%x %y %U' "$shot")" = "6 5 Undefined" ] || fail "the screenshot's pHYs is not 5:6"
   # Paused: the frame stays, and the help over the picture is not in it.
   xdotool key p
   sleep 0.5
