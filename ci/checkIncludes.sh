@@ -2,7 +2,8 @@
 # The dependency rules the build relies on: the show's code (frame/,
 # effects/, music/, assets/) includes only platform/, its own folders and
 # standard headers; the chip model (opl2/) only itself and the standard
-# library; nothing but the window presenter includes SDL.
+# library; nothing but the window presenter includes SDL, and nothing but
+# the video writer FFmpeg.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 status=0
@@ -27,6 +28,11 @@ fi
 sdl=$(git ls-files | grep -E '\.(h|cpp)$' | grep -v '^host/window/' | xargs grep -l -E '#include +[<"]SDL' 2>/dev/null || true)
 if [ -n "$sdl" ]; then
   echo "only host/window/ may include SDL: $sdl"
+  status=1
+fi
+ffmpeg=$(git ls-files | grep -E '\.(h|cpp)$' | grep -v -E '^(host/video|tests)/' | xargs grep -l -E '#include +<lib(av|sw)' 2>/dev/null || true)
+if [ -n "$ffmpeg" ]; then
+  echo "only host/video/ (and the tests that read its files) may include FFmpeg: $ffmpeg"
   status=1
 fi
 exit $status

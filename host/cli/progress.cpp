@@ -12,20 +12,46 @@ Progress::Progress(const char* program, const char* unit, std::uint64_t total, S
     step_ = step > 0 ? step : 1;
 }
 
+namespace {
+
+using namespace std::chrono_literals;
+
+// A run shorter than this shows no paced figure.
+constexpr auto quietStart = 1s;
+
+} // namespace
+
+void Progress::showPace(double unitsPerSecond) {
+    unitsPerSecond_ = unitsPerSecond;
+}
+
 void Progress::reached(std::uint64_t done) {
     if (!enabled_ || done <= shown_ || (done - shown_ < step_ && done < total_)) {
+        return;
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - start_;
+    if (unitsPerSecond_ > 0 && elapsed < quietStart && (done < total_ || shown_ == 0)) {
         return;
     }
     // The figure shown is the last whole step, so a line reads "1000 of", not "1003 of".
     shown_ = done < total_ ? done - done % step_ : total_;
     const auto shown = static_cast<unsigned long long>(shown_);
     const auto total = static_cast<unsigned long long>(total_);
+    char pace[64] = "";
+    if (unitsPerSecond_ > 0) {
+        const double seconds = std::chrono::duration<double>(elapsed).count();
+        const double speed = static_cast<double>(done) / unitsPerSecond_ / seconds;
+        const double left = static_cast<double>(total_ - done) / unitsPerSecond_ / speed;
+        // Cleared to the end of the line: the last figure may have been longer.
+        std::snprintf(pace, sizeof pace, ", %.1fx real time, %.0f s left%s", speed, left,
+                      onTerminal_ ? "\x1b[K" : "");
+    }
     if (onTerminal_) {
         lineOpen_ = shown_ != total_;
-        std::fprintf(stderr, "\r%s: %s %llu of %llu%s", program_, unit_, shown, total,
+        std::fprintf(stderr, "\r%s: %s %llu of %llu%s%s", program_, unit_, shown, total, pace,
                      lineOpen_ ? "" : "\n");
     } else {
-        std::fprintf(stderr, "%s: %s %llu of %llu\n", program_, unit_, shown, total);
+        std::fprintf(stderr, "%s: %s %llu of %llu%s\n", program_, unit_, shown, total, pace);
     }
 }
 

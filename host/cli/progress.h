@@ -2,6 +2,7 @@
 // of 60": rewritten in place on a terminal, a line now and then otherwise.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 class Progress {
@@ -17,6 +18,11 @@ public:
     // Ends a figure left open on the terminal, so a message can follow on
     // its own line.
     void breakLine();
+    // `unitsPerSecond` units make a second of the show: from here on each
+    // figure also gives the speed as a multiple of real time and the time
+    // left, and none shows before the run has taken a second, so a short
+    // run says nothing.
+    void showPace(double unitsPerSecond);
 
 private:
     const char* program_;
@@ -27,4 +33,6 @@ private:
     bool enabled_;
     bool onTerminal_;
     bool lineOpen_ = false;
+    double unitsPerSecond_ = 0; // 0: no pace shown
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };

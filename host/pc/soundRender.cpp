@@ -1,6 +1,6 @@
 #include "host/pc/soundRender.h"
 
-#include <samplerate.h>
+#include <soxr.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,51 +12,106 @@ namespace {
 
 // Chip samples rendered at a time; a frame at 70 Hz is about 710.
 constexpr std::size_t chunkSamples = 4096;
+// Room for the resampled chunk at the highest output rate, 192 kHz; the
+// resampler is drained in turns when it has more.
+constexpr std::size_t resampledSamples = 4 * chunkSamples;
+// Outputs from 44.1 kHz up carry the whole audible band, and their files'
+// filter is flat to 94 % of the Nyquist frequency (22.5 kHz at 48 kHz),
+// the band the filter before it kept flat, at the same cost as libsoxr's
+// usual 91 %. Lower rates keep the 91 %: their filter is already long in
+// time, and a narrower edge would make it ring further ahead of an onset.
+constexpr std::uint32_t fullBandRateHz = 44100;
+constexpr double fullBandPassbandEnd = 0.94;
+// Output samples over which a live ratio change is spread: about 20 ms.
+constexpr double slewSeconds = 0.02;
+
+// Only a programming fault (a bad rate, state or call) gets here.
+[[noreturn]] void resamplerFault(const char* what) {
+    std::fprintf(stderr, "resampler: %s\n", what);
+    std::abort();
+}
+
+// Chip samples in per output sample.
+double ioRatio(std::uint32_t outputRateHz, double adjustment) {
+    return SoundRenderer::nativeRateHz / (outputRateHz * adjustment);
+}
+
+// 16-bit in and out, rounded to the nearest step without dither, so the
+// output is a pure function of the chip's samples.
+soxr_t makeResampler(std::uint32_t outputRateHz, SoundRenderer::Resampling resampling) {
+    soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+    io.flags |= SOXR_NO_DITHER;
+    soxr_error_t error = nullptr;
+    soxr_t resampler = nullptr;
+    if (resampling == SoundRenderer::Resampling::best) {
+        // 20-bit precision keeps the single-precision engine, the same on
+        // every x86-64 processor; the double one picks its code by CPU.
+        soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, SOXR_LINEAR_PHASE);
+        if (outputRateHz >= fullBandRateHz) {
+            quality.passband_end = fullBandPassbandEnd;
+        }
+        resampler = soxr_create(SoundRenderer::nativeRateHz, outputRateHz, 1, &error, &io, &quality,
+                                nullptr);
+    } else {
+        // A variable-rate resampler is made for the largest ratio it will be given.
+        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, SOXR_VR);
+        resampler = soxr_create(ioRatio(outputRateHz, 1 - SoundRenderer::maxLiveAdjustment), 1, 1,
+                                &error, &io, &quality, nullptr);
+        if (error == nullptr) {
+            error = soxr_set_io_ratio(resampler, ioRatio(outputRateHz, 1), 0);
+        }
+    }
+    if (error != nullptr) {
+        resamplerFault(error);
+    }
+    return resampler;
+}
 
 } // namespace
 
 struct SoundRenderer::State {
     opl2::Chip chip;
     std::uint32_t outputRateHz;
-    SRC_STATE* resampler = nullptr; // none at the native rate
-    double ratio = 1.0;
+    bool live = false;
+    soxr_t resampler = nullptr; // none for files at the native rate
     std::vector<std::int16_t> native = std::vector<std::int16_t>(chunkSamples);
-    std::vector<float> in = std::vector<float>(chunkSamples);
-    std::vector<float> resampled;
+    std::vector<std::int16_t> resampled;
 
-    void resample(std::size_t count, bool endOfInput, std::vector<std::int16_t>& out) {
-        src_short_to_float_array(native.data(), in.data(), static_cast<int>(count));
-        SRC_DATA data{};
-        data.data_in = in.data();
-        data.input_frames = static_cast<long>(count);
-        data.src_ratio = ratio;
-        data.end_of_input = endOfInput ? 1 : 0;
-        do {
-            data.data_out = resampled.data();
-            data.output_frames = static_cast<long>(resampled.size());
-            if (const int error = src_process(resampler, &data); error != 0) {
-                // Only a programming fault (a bad ratio or state) gets here.
-                std::fprintf(stderr, "resampler: %s\n", src_strerror(error));
-                std::abort();
+    // `count` chip samples in, or with none the end of input: appends all
+    // the output they complete.
+    void resample(std::size_t count, std::vector<std::int16_t>& out) {
+        const std::int16_t* in = count == 0 ? nullptr : native.data();
+        for (;;) {
+            std::size_t used = 0;
+            std::size_t made = 0;
+            if (const soxr_error_t error = soxr_process(resampler, in, count, &used,
+                                                        resampled.data(), resampled.size(), &made);
+                error != nullptr) {
+                resamplerFault(error);
             }
-            const std::size_t before = out.size();
-            out.resize(before + static_cast<std::size_t>(data.output_frames_gen));
-            src_float_to_short_array(resampled.data(), out.data() + before,
-                                     static_cast<int>(data.output_frames_gen));
-            data.data_in += data.input_frames_used;
-            data.input_frames -= data.input_frames_used;
-        } while (data.input_frames > 0 || (endOfInput && data.output_frames_gen > 0));
+            out.insert(out.end(), resampled.begin(),
+                       resampled.begin() + static_cast<std::ptrdiff_t>(made));
+            if (in != nullptr) {
+                in += used;
+                count -= used;
+            }
+            const bool drained = in == nullptr ? made == 0 : count == 0 && made < resampled.size();
+            if (drained) {
+                return;
+            }
+        }
     }
 
     void renderTo(std::uint64_t target, std::vector<std::int16_t>& out) {
         while (chip.samplesGenerated() < target) {
-            const auto count =
-                static_cast<std::size_t>(std::min<std::uint64_t>(target - chip.samplesGenerated(), chunkSamples));
+            const auto count = static_cast<std::size_t>(
+                std::min<std::uint64_t>(target - chip.samplesGenerated(), chunkSamples));
             chip.generate(native.data(), count);
             if (resampler == nullptr) {
-                out.insert(out.end(), native.begin(), native.begin() + static_cast<std::ptrdiff_t>(count));
+                out.insert(out.end(), native.begin(),
+                           native.begin() + static_cast<std::ptrdiff_t>(count));
             } else {
-                resample(count, false, out);
+                resample(count, out);
             }
         }
     }
@@ -65,23 +120,16 @@ struct SoundRenderer::State {
 SoundRenderer::SoundRenderer(std::uint32_t outputRateHz, Resampling resampling)
     : state_(std::make_unique<State>()) {
     state_->outputRateHz = outputRateHz;
-    if (outputRateHz != nativeRateHz) {
-        int error = 0;
-        const int converter =
-            resampling == Resampling::best ? SRC_SINC_BEST_QUALITY : SRC_SINC_MEDIUM_QUALITY;
-        state_->resampler = src_new(converter, 1, &error);
-        if (state_->resampler == nullptr) {
-            std::fprintf(stderr, "resampler: %s\n", src_strerror(error));
-            std::abort();
-        }
-        state_->ratio = static_cast<double>(outputRateHz) / nativeRateHz;
-        state_->resampled.resize(static_cast<std::size_t>(chunkSamples * state_->ratio) + 64);
+    state_->live = resampling == Resampling::live;
+    if (outputRateHz != nativeRateHz || state_->live) {
+        state_->resampler = makeResampler(outputRateHz, resampling);
+        state_->resampled.resize(resampledSamples);
     }
 }
 
 SoundRenderer::~SoundRenderer() {
     if (state_->resampler != nullptr) {
-        src_delete(state_->resampler);
+        soxr_delete(state_->resampler);
     }
 }
 
@@ -98,6 +146,19 @@ void SoundRenderer::render(std::span<const StampedOplWrite> writes, ClockUnits u
 
 void SoundRenderer::finish(std::vector<std::int16_t>& out) {
     if (state_->resampler != nullptr) {
-        state_->resample(0, true, out);
+        state_->resample(0, out);
+    }
+}
+
+void SoundRenderer::adjustLiveRatio(double factor) {
+    if (!state_->live) {
+        resamplerFault("the ratio of a file's resampler is fixed");
+    }
+    const double held = std::clamp(factor, 1 - maxLiveAdjustment, 1 + maxLiveAdjustment);
+    const auto slew = static_cast<std::size_t>(slewSeconds * state_->outputRateHz);
+    if (const soxr_error_t error =
+            soxr_set_io_ratio(state_->resampler, ioRatio(state_->outputRateHz, held), slew);
+        error != nullptr) {
+        resamplerFault(error);
     }
 }

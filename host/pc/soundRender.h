@@ -1,7 +1,9 @@
 // Turns the OPL2's clock-stamped register writes (OplPort's log) into 16-bit
 // mono PCM through the chip model. Each write takes effect at the chip
 // sample its time falls in, so the sound is a pure function of the log:
-// exact, and the same on every run.
+// exact, and the same on every run. (libsoxr's own tuning variables in the
+// environment, SOXR_USE_SIMD32 and SOXR_COEF_INTERP, pick other code in
+// the resampler and so other low bits; unset, every run and build agrees.)
 //
 // Users: the recorder (--wav), the window presenter (the audio device), the
 // module player. The chip model itself knows neither ports nor time.
@@ -19,11 +21,19 @@ class SoundRenderer {
 public:
     static constexpr std::uint32_t nativeRateHz = 49716; // the chip's own rate
 
-    // How the chip's output is resampled to another rate: files get the
-    // library's best filter; playing live gets its medium one, which keeps
-    // 90 % of the band (about 21.6 kHz at 48 kHz) at a third of the cost,
-    // so a real-time presenter stays light.
+    // How the chip's output is resampled to another rate. Files get a
+    // fixed-ratio linear-phase filter flat to 0.01 dB up to 94 % of the
+    // output's Nyquist frequency (22.5 kHz at 48 kHz; 91 % below 44.1 kHz),
+    // whose aliases and spurs stay below -130 dB. Playing live gets the
+    // variable-rate one, equally flat to 21 kHz and below -100 dB over the
+    // band, whose ratio can follow the device's clock (adjustLiveRatio); it
+    // may let through what lies within 1 % of the output's Nyquist
+    // frequency, which at 44.1 kHz and above lands beyond hearing. A live
+    // renderer resamples at the native rate too, so that its ratio can move.
     enum class Resampling { best, live };
+
+    // The furthest adjustLiveRatio moves the output rate from its nominal value.
+    static constexpr double maxLiveAdjustment = 0.01;
 
     // outputRateHz other than nativeRateHz resamples the chip's output.
     explicit SoundRenderer(std::uint32_t outputRateHz = nativeRateHz,
@@ -44,6 +54,14 @@ public:
     // milliseconds); this appends that tail once no more writes will come.
     // At the native rate there is no tail.
     void finish(std::vector<std::int16_t>& out);
+
+    // Live renderers only: from the next sample on, output comes at
+    // `factor` times the nominal rate per second of chip sound (1.003
+    // gives 0.3 % more samples, to fill a device buffer running low), so a
+    // presenter can hold its buffer near its target against the device's
+    // own clock. The change is spread over about 20 ms of output; a factor
+    // beyond 1 +- maxLiveAdjustment is held at that bound.
+    void adjustLiveRatio(double factor);
 
 private:
     struct State;

@@ -10,6 +10,8 @@
 
 namespace {
 
+// pHYs counts pixels per unit along each axis: 6 across for every 5 down
+// makes each pixel 5 wide to 6 tall.
 constexpr png_uint_32 pixelsPerUnitAcross = 6;
 constexpr png_uint_32 pixelsPerUnitDown = 5;
 
@@ -20,7 +22,8 @@ struct FileCloser {
 } // namespace
 
 bool writeIndexedPng(const std::filesystem::path& path, const Vga::VideoMemory& pixels,
-                     const Vga::Dac& dac, std::string& error) {
+                     const Vga::Dac& dac, std::uint32_t frame, std::string_view program,
+                     std::string& error) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) {
         error = "cannot write " + path.string() + ": " + std::strerror(errno);
@@ -33,8 +36,10 @@ bool writeIndexedPng(const std::filesystem::path& path, const Vga::VideoMemory& 
         error = "out of memory for a PNG";
         return false;
     }
-    // libpng reports failures by longjmp; nothing here owns a destructor
-    // between this point and the end of the write.
+    std::string comment =
+        "frame " + std::to_string(frame) + " of the Glimmerkeep 2 intro, written by " + std::string(program);
+    // libpng reports failures by longjmp; nothing made between this point
+    // and the end of the write owns a destructor.
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         error = "cannot write " + path.string() + ": " + std::strerror(errno);
@@ -50,9 +55,12 @@ bool writeIndexedPng(const std::filesystem::path& path, const Vga::VideoMemory& 
                           dacTo8Bit(dac[entry * 3 + 2])};
     }
     png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-    // The picture fills a 4:3 screen, so each pixel is 5 wide by 6 tall:
-    // 6 pixels a unit across, 5 down.
     png_set_pHYs(png, info, pixelsPerUnitAcross, pixelsPerUnitDown, PNG_RESOLUTION_UNKNOWN);
+    png_text text{};
+    text.compression = PNG_TEXT_COMPRESSION_NONE;
+    text.key = const_cast<char*>("Comment");
+    text.text = comment.data();
+    png_set_text(png, info, &text, 1);
     png_write_info(png, info);
     for (std::size_t y = 0; y < vga::screenHeight; ++y) {
         png_write_row(png, pixels.data() + y * vga::screenWidth);

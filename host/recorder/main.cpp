@@ -1,7 +1,7 @@
 // intro-record: the headless recorder. Runs the show's own frame loop on the
 // emulated PC with a virtual clock that never waits, and writes what the
 // options ask for: frames as PNGs, the sound as a WAV, the OPL2 register
-// writes as VGM, the stored data.
+// writes as VGM, the show as a video file, the stored data.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +20,7 @@
 #include "host/pc/soundRender.h"
 #include "host/recorder/indexedPng.h"
 #include "host/recorder/recorderOptions.h"
+#include "host/video/videoWriter.h"
 #include "host/vgm/songLoop.h"
 #include "host/vgm/vgmWriter.h"
 #include "host/wav/wavFile.h"
@@ -74,6 +75,7 @@ struct RunFiles {
     OutputFile hashes;
     WavWriter wav;
     VgmWriter vgm;
+    VideoWriter video; // under a temporary name until finished
 };
 
 // Makes the folders and opens the files the options name, each into
@@ -116,6 +118,13 @@ bool openRunFiles(const RecorderOptions& options, RunFiles& files, PartialOutput
             return false;
         }
         partial.addFile(*options.wav.file);
+    }
+    if (options.video.file) {
+        if (!files.video.open(options.video, options.wav.rateHz, error)) {
+            report(error);
+            return false;
+        }
+        partial.addFile(files.video.unfinishedFile());
     }
     return true;
 }
@@ -195,9 +204,10 @@ int main(int argc, char** argv) {
     // OPL2 writes stamped since the last one.
     std::optional<SoundRenderer> sound;
     std::vector<std::int16_t> samples;
-    if (options->wav.file) {
+    if (options->wav.file || options->video.file) {
         sound.emplace(options->wav.rateHz);
     }
+    VideoWriter& video = files.video;
 
     VgmWriter& vgm = files.vgm;
     std::optional<SongPosition> songRestart;
@@ -222,6 +232,7 @@ int main(int argc, char** argv) {
     // The first write that fails stops the run at once; the run then counts
     // as failed.
     Progress progress(program, "frame", options->frames, {25, 1000}, !options->quiet);
+    progress.showPace(static_cast<double>(virtualTime::framesPerSecond));
     bool writeFailed = false;
     auto failed = [&writeFailed, &progress](const std::string& message) {
         if (!writeFailed) {
@@ -236,8 +247,12 @@ int main(int argc, char** argv) {
     auto takeOplWrites = [&](std::uint64_t vgmSample) {
         if (sound) {
             sound->render(machine.opl.writes(), machine.now(), samples);
-            if (!wav.append(samples)) {
+            if (options->wav.file && !wav.append(samples)) {
                 failed(wav.error());
+            }
+            std::string videoError;
+            if (options->video.file && !writeFailed && !video.addSound(samples, videoError)) {
+                failed(videoError);
             }
             samples.clear();
         }
@@ -257,11 +272,16 @@ int main(int argc, char** argv) {
             std::string pngError;
             const bool written =
                 writeIndexedPng(*options->pngDir / frameFileName(frame), machine.vga.videoMemory(),
-                                machine.vga.dac(), pngError);
+                                machine.vga.dac(), frame, "intro-record", pngError);
             lastPngFrame = frame;
             if (!written) {
                 failed(pngError);
             }
+        }
+        std::string videoError;
+        if (options->video.file && !writeFailed &&
+            !video.addFrame(machine.vga.videoMemory(), machine.vga.dac(), videoError)) {
+            failed(videoError);
         }
         if (options->frameHashesFile) {
             char line[32];
@@ -308,8 +328,12 @@ int main(int argc, char** argv) {
     takeOplWrites(samplesPerFrame * frame);
     if (sound && !writeFailed) {
         sound->finish(samples);
-        if (!wav.append(samples) || !wav.close()) {
+        if (options->wav.file && (!wav.append(samples) || !wav.close())) {
             failed(wav.error());
+        }
+        std::string videoError;
+        if (options->video.file && (!video.addSound(samples, videoError) || !video.finish(videoError))) {
+            failed(videoError);
         }
     }
     // A run that failed leaves no VGM: the writer removes an unfinished one.
@@ -348,6 +372,10 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr, "%s: OPL2 writes in %s\n", program, options->vgmFile->c_str());
         }
+    }
+    if (!options->quiet && options->video.file) {
+        std::fprintf(stderr, "%s: %u frames and their sound in %s\n", program, frame,
+                     options->video.file->c_str());
     }
     if (!closeStandardOutput(program)) {
         return fileErrorStatus;

@@ -22,13 +22,22 @@ const char* const recorderUsage =
     "                      video memory and the DAC (the golden test's form)\n"
     "  --wav FILE          write the OPL2's sound as 16-bit mono PCM WAV (RF64\n"
     "                      when it is too long for a WAV's 4 GiB)\n"
-    "  --rate HZ|native    its sample rate: 8000 to 192000 (default 48000), or\n"
-    "                      native for the chip's own 49716 Hz, not resampled\n"
+    "  --rate HZ|native    the sound's rate in the WAV and the video: 8000 to\n"
+    "                      192000 (default 48000), or native for the chip's\n"
+    "                      own 49716 Hz, not resampled\n"
     "  --vgm FILE          every OPL2 register write of the run as a VGM file:\n"
     "                      the start-up's first, then frame k's at sample\n"
     "                      630 x (k - 1) of 44100 Hz, the exit's after the last;\n"
     "                      gzipped when FILE ends in .vgz; it loops when the\n"
     "                      run ends where the song comes back (--frames 3368)\n"
+    "  --video FILE        the show as a video file with its sound, by the name's\n"
+    "                      ending: .mkv, the lossless master (every frame at\n"
+    "                      70 fps as its own 320 x 200 indexed picture, shown\n"
+    "                      at 4:3, and FLAC sound at --rate); .mp4, to share\n"
+    "                      (H.264 sharply scaled to 4:3, AAC sound)\n"
+    "  --video-size WxH    the .mp4's size: 4:3, from 320x240 to 2880x2160\n"
+    "                      (default 1440x1080)\n"
+    "  --video-quality Q   the .mp4's encoding: draft, good (default) or best\n"
     "  --no-opl            run without an OPL2 card: the show is silent\n"
     "  -q, --quiet         no progress on standard error\n"
     "  -h, --help          this text\n"
@@ -49,6 +58,9 @@ constexpr KnownOption recorderKnownOptions[] = {
     WavOptions::knownOptions[0],
     WavOptions::knownOptions[1],
     {"--vgm", true},
+    {"--video", true},
+    {"--video-size", true},
+    {"--video-quality", true},
 };
 
 bool parseCount(const std::string& text, std::uint32_t& value) {
@@ -85,6 +97,7 @@ std::vector<NamedPath> RecorderOptions::outputs() const {
     add("--frame-hashes", frameHashesFile, NamedPath::Kind::file);
     add("--wav", wav.file, NamedPath::Kind::file);
     add("--vgm", vgmFile, NamedPath::Kind::file);
+    add("--video", video.file, NamedPath::Kind::file);
     return paths;
 }
 
@@ -129,6 +142,8 @@ std::optional<RecorderOptions> parseRecorderOptions(const std::vector<std::strin
             options.frameHashesFile = value;
         } else if (WavOptions::isOption(a.option)) {
             taken = options.wav.take(a.option, value, error);
+        } else if (VideoOptions::isOption(a.option)) {
+            taken = options.video.take(a.option, value, error);
         } else {
             options.vgmFile = value;
         }
@@ -148,7 +163,9 @@ std::optional<RecorderOptions> parseRecorderOptions(const std::vector<std::strin
                 ", past the run's last frame " + std::to_string(options.frames) + " (--frames)";
         return std::nullopt;
     }
-    if (!options.wav.complete("FILE", error)) {
+    // The video's sound takes --rate too.
+    if ((!options.video.file && !options.wav.complete("FILE", error)) ||
+        !options.video.complete(options.wav.rateHz, error)) {
         return std::nullopt;
     }
     return options;

@@ -9,6 +9,7 @@
 
 #include "host/cli/outputFiles.h"
 #include "host/recorder/frameList.h"
+#include "host/video/videoOptions.h"
 #include "host/wav/wavFile.h"
 
 inline constexpr std::uint32_t defaultFrameCount = 956;
@@ -21,6 +22,7 @@ struct RecorderOptions {
     std::optional<std::filesystem::path> frameHashesFile;
     WavOptions wav;
     std::optional<std::filesystem::path> vgmFile;
+    VideoOptions video;
     bool noOpl = false; // the emulated PC without its OPL2 card
     bool quiet = false;
     bool help = false;

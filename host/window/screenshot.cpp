@@ -49,7 +49,7 @@ std::optional<std::filesystem::path> saveScreenshot(const FinishedFrame& frame, 
         return std::nullopt;
     }
     const std::filesystem::path path = freeScreenshotName(folder);
-    if (!writeIndexedPng(path, frame.pixels, frame.dac, error)) {
+    if (!writeIndexedPng(path, frame.pixels, frame.dac, static_cast<std::uint32_t>(frame.number), "intro", error)) {
         return std::nullopt;
     }
     return path;

@@ -55,11 +55,37 @@ TEST(RecorderOptions, RejectsBadUse) {
     }
 }
 
+TEST(RecorderOptions, VideoKindComesFromTheNameAndTheSoundRateFromRate) {
+    struct Case {
+        std::vector<std::string> args;
+        VideoKind kind;
+        std::uint32_t width;
+        VideoQuality quality;
+        std::uint32_t rate;
+    };
+    for (const Case& c : {
+             Case{{"--video", "a.mp4"}, VideoKind::shareable, 1440, VideoQuality::good, 48000},
+             Case{{"--video", "dir/b.MKV", "--rate", "native"}, VideoKind::master, 1440, VideoQuality::good, 49716},
+             Case{{"--video-size", "640x480", "--video-quality", "best", "--rate", "44100", "--video", "c.mp4"},
+                  VideoKind::shareable, 640, VideoQuality::best, 44100},
+         }) {
+        std::string error;
+        const auto options = parseRecorderOptions(c.args, error);
+        ASSERT_TRUE(options) << error;
+        EXPECT_EQ(options->video.kind, c.kind);
+        EXPECT_EQ(options->video.size.width, c.width);
+        EXPECT_EQ(options->video.size.height, c.width * 3 / 4);
+        EXPECT_EQ(options->video.quality, c.quality);
+        EXPECT_EQ(options->wav.rateHz, c.rate);
+        EXPECT_FALSE(options->wav.file);
+    }
+}
+
 TEST(RecorderOptions, TakesJoinedValuesAndNamesEveryOutput) {
     std::string error;
     const auto options = parseRecorderOptions(
         {"--frames=70", "-q", "--png=d", "--png-frames=1,70", "--wav", "-", "--vgm=a.vgm",
-         "--frame-hashes", "h.txt", "--dump-assets", "assets"},
+         "--frame-hashes", "h.txt", "--dump-assets", "assets", "--video=v.mkv"},
         error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->frames, 70u);
@@ -68,7 +94,8 @@ TEST(RecorderOptions, TakesJoinedValuesAndNamesEveryOutput) {
     for (const NamedPath& p : options->outputs()) {
         outputs += p.option + "=" + p.path.string() + (p.kind == NamedPath::Kind::folder ? "/ " : " ");
     }
-    EXPECT_EQ(outputs, "--png=d/ --dump-assets=assets/ --frame-hashes=h.txt --wav=- --vgm=a.vgm ");
+    EXPECT_EQ(outputs,
+              "--png=d/ --dump-assets=assets/ --frame-hashes=h.txt --wav=- --vgm=a.vgm --video=v.mkv ");
 }
 
 TEST(RecorderOptions, WavRateDefaultsTo48000AndNativeIsTheChipsOwn) {

@@ -58,6 +58,14 @@ TEST(RecorderRun, WritesTheListedFramesAndPrintsTheExitMessage) {
     EXPECT_EQ(png.substr(1, 3), "PNG");
     EXPECT_EQ(png[24], 8); // bit depth
     EXPECT_EQ(png[25], 3); // indexed colour
+    // pHYs: 6 pixels across a unit for 5 down, the unit unstated: each
+    // pixel 5 wide to 6 tall, the 320 x 200 picture at 4:3.
+    const std::size_t phys = png.find("pHYs");
+    ASSERT_NE(phys, std::string::npos);
+    EXPECT_EQ(png.substr(phys + 4, 9), std::string("\0\0\0\6\0\0\0\5\0", 9));
+    EXPECT_NE(png.find("tEXtComment"), std::string::npos);
+    EXPECT_NE(readFile(dir / "frame-000012.png").find("frame 12 of the Glimmerkeep 2 intro, written by intro-record"),
+              std::string::npos);
     fs::remove_all(dir);
 }
 

@@ -44,9 +44,21 @@ TEST(SoundRenderer, NativeRateAppliesEachWriteAtItsSample) {
     EXPECT_NEAR(opl2::fixtures::signChanges(tone), 880, 1);
 }
 
+struct RateCase {
+    std::uint32_t rate;
+    SoundRenderer::Resampling resampling;
+};
+
+constexpr RateCase resampledCases[]{{48000, SoundRenderer::Resampling::best},
+                                    {44100, SoundRenderer::Resampling::best},
+                                    {22050, SoundRenderer::Resampling::best},
+                                    {48000, SoundRenderer::Resampling::live},
+                                    {44100, SoundRenderer::Resampling::live},
+                                    {SoundRenderer::nativeRateHz, SoundRenderer::Resampling::live}};
+
 TEST(SoundRenderer, ResampledOutputKeepsPitchLengthAndTiming) {
-    for (const std::uint32_t rate : {48000u, 44100u, 22050u}) {
-        SoundRenderer renderer(rate);
+    for (const auto [rate, resampling] : resampledCases) {
+        SoundRenderer renderer(rate, resampling);
         std::vector<std::int16_t> out;
         renderer.render(concertAWrites(), toneStart + second, out);
         renderer.finish(out);
@@ -60,15 +72,45 @@ TEST(SoundRenderer, ResampledOutputKeepsPitchLengthAndTiming) {
     }
 }
 
+// A presenter nudges the live ratio to follow the device's clock: the
+// output grows or shrinks by the factor, the pitch moves with it, and the
+// factor is held within its bound.
+TEST(SoundRenderer, LiveRatioAdjustmentScalesTheOutput) {
+    constexpr std::uint32_t rate = 48000;
+    struct Case {
+        double factor;
+        double expectedFactor;
+    };
+    for (const Case c : {Case{1.0, 1.0}, Case{1.004, 1.004}, Case{0.997, 0.997},
+                         Case{1.5, 1 + SoundRenderer::maxLiveAdjustment},
+                         Case{0.5, 1 - SoundRenderer::maxLiveAdjustment}}) {
+        SoundRenderer renderer(rate, SoundRenderer::Resampling::live);
+        std::vector<std::int16_t> out;
+        renderer.render(concertAWrites(), toneStart, out);
+        const std::size_t before = out.size();
+        renderer.adjustLiveRatio(c.factor);
+        renderer.render({}, toneStart + 2 * second, out);
+        renderer.finish(out);
+        // Two seconds at the new ratio, less what the change's slew and the
+        // filter's reach take (a few hundred samples).
+        const auto made = static_cast<double>(out.size() - before);
+        EXPECT_NEAR(made, 2 * rate * c.expectedFactor, 300) << c.factor;
+        const std::vector<std::int16_t> tone(out.end() - rate, out.end() - rate / 10);
+        EXPECT_NEAR(opl2::fixtures::signChanges(tone), 880 * 0.9 / c.expectedFactor, 3) << c.factor;
+    }
+}
+
 TEST(SoundRenderer, FrameByFrameRenderingEqualsOneGo) {
-    for (const std::uint32_t rate : {SoundRenderer::nativeRateHz, 48000u}) {
+    using enum SoundRenderer::Resampling;
+    for (const auto [rate, resampling] : {RateCase{SoundRenderer::nativeRateHz, best},
+                                          RateCase{48000, best}, RateCase{48000, live}}) {
         const auto writes = concertAWrites();
-        SoundRenderer whole(rate);
+        SoundRenderer whole(rate, resampling);
         std::vector<std::int16_t> once;
         whole.render(writes, 2 * second, once);
         whole.finish(once);
 
-        SoundRenderer framed(rate);
+        SoundRenderer framed(rate, resampling);
         std::vector<std::int16_t> pieces;
         auto next = writes.begin();
         for (ClockUnits until = virtualTime::frameUnits; until < 2 * second + virtualTime::frameUnits;
@@ -121,7 +163,7 @@ TEST(SoundRenderer, ARichFixtureRendersToTheSameBitsInEveryBuild) {
     for (std::int16_t s : out) {
         hash = (hash ^ static_cast<std::uint16_t>(s)) * 0x100000001B3;
     }
-    EXPECT_EQ(hash, 2855396499723628076u) << hash;
+    EXPECT_EQ(hash, 13866317882639643554u) << hash;
 }
 
 } // namespace

@@ -98,12 +98,16 @@ size_of() { stat -c %s "$1"; }
 
 if [ "$ending" = keys ]; then
   xdotool windowactivate --sync "$window"
-  # The screenshot is the recorder's frame, byte for byte, pHYs included.
+  # The screenshot is the recorder's frame: the same pixels through the
+  # same palette, and the 5:6 pHYs.
   xdotool key F12
   read -r frame shot < <(last_shot 1)
   [ "$(dirname "$shot")" = "$work/pictures" ] || fail "screenshot in $shot"
   "$record" --frames "$frame" --png "$work/recorded" --png-frames "$frame" --quiet >/dev/null
-  cmp "$shot" "$work/recorded/frame-$(printf %06d "$frame").png" || fail "screenshot of frame $frame differs"
+  recorded="$work/recorded/frame-$(printf %06d "$frame").png"
+  [ "$(identify -format '%wx%h %[type]' "$shot")" = "320x200 Palette" ] || fail "the screenshot is not 320 x 200 indexed"
+  differing=$(compare -metric AE "$shot" "$recorded" null: 2>&1) || true
+  [ "$differing" = 0 ] || fail "screenshot of frame $frame differs from the recorder's in $differing pixels"
   # Pixels 5 wide by 6 tall: 6 a unit across, 5 down, no physical unit.
   [ "$(identify -format '%x %y %U' "$shot")" = "6 5 Undefined" ] || fail "the screenshot's pHYs is not 5:6"
   # Paused: the frame stays, and the help over the picture is not in it.

@@ -1,0 +1,48 @@
+// The recorder's video options: --video FILE, its kind chosen by the name's
+// ending, and for the shareable kind --video-size and --video-quality.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+enum class VideoKind {
+    master,    // .mkv: the show's own indexed frames and FLAC, lossless
+    shareable, // .mp4: H.264 scaled to 4:3 and AAC, for players and sites
+};
+
+// The shareable file's encoder effort; each maps to x264 and AAC settings.
+enum class VideoQuality { draft, good, best };
+
+struct VideoSize {
+    std::uint32_t width;
+    std::uint32_t height;
+};
+
+inline constexpr VideoSize defaultVideoSize{1440, 1080};
+// Below one output pixel per show pixel the picture loses its lines.
+inline constexpr VideoSize minVideoSize{320, 240};
+// The largest 4:3 frame H.264's level 5.2 carries at 70 frames a second.
+inline constexpr VideoSize maxVideoSize{2880, 2160};
+inline constexpr VideoQuality defaultVideoQuality = VideoQuality::good;
+
+struct VideoOptions {
+    std::optional<std::filesystem::path> file;
+    VideoKind kind = VideoKind::master;
+    VideoSize size = defaultVideoSize;
+    VideoQuality quality = defaultVideoQuality;
+    bool sizeGiven = false;
+    bool qualityGiven = false;
+
+    static bool isOption(const std::string& arg) {
+        return arg == "--video" || arg == "--video-size" || arg == "--video-quality";
+    }
+    // Takes the value of one of the options; false, with the reason in
+    // `error`, for a name without a known ending or a bad size or quality.
+    bool take(const std::string& arg, const std::string& value, std::string& error);
+    // After the whole command line: false, with the reason in `error`, for
+    // a size or quality without a shareable file, or a sound rate the
+    // file's sound cannot carry.
+    bool complete(std::uint32_t soundRateHz, std::string& error) const;
+};

@@ -1,0 +1,448 @@
+// The recorder's video files read back through FFmpeg's libraries: their
+// streams, their lengths, a frame held against the PNG of the same frame,
+// the sound held against the WAV of the same run; and the errors a user
+// meets.
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+#include <png.h>
+
+#include <csignal>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/host/runProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int framesPerSecond = 70;
+constexpr int showWidth = 320;
+constexpr int showHeight = 200;
+// Frame 100 is well into the show: the board, the logo and the scroller
+// are all up, and the song is playing.
+constexpr int checkedFrame = 100;
+
+fs::path freshDir(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() /
+                         ("intro-video-test-" + name + "-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+ProgramResult runRecorder(const std::string& args) {
+    return runProgram(std::string(INTRO_RECORD) + " --quiet " + args + " 2>/dev/null");
+}
+
+// What the recorder says on standard error, and its exit status.
+ProgramResult runRecorderForErrors(const std::string& args) {
+    return runProgram(std::string(INTRO_RECORD) + " " + args + " 2>&1 >/dev/null");
+}
+
+struct Rgb {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bytes; // 3 a pixel, row after row
+};
+
+Rgb readPng(const fs::path& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Rgb rgb;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        ADD_FAILURE() << "cannot read " << path;
+        return rgb;
+    }
+    image.format = PNG_FORMAT_RGB;
+    rgb.width = static_cast<int>(image.width);
+    rgb.height = static_cast<int>(image.height);
+    rgb.bytes.resize(PNG_IMAGE_SIZE(image));
+    EXPECT_NE(png_image_finish_read(&image, nullptr, rgb.bytes.data(), 0, nullptr), 0);
+    return rgb;
+}
+
+// The show's picture as the .mp4 scales it: each output pixel takes the
+// show pixel under its centre.
+Rgb nearestScaled(const Rgb& show, int width, int height) {
+    Rgb out{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 3)};
+    for (int y = 0; y < height; ++y) {
+        const int sy = (2 * y + 1) * show.height / (2 * height);
+        for (int x = 0; x < width; ++x) {
+            const int sx = (2 * x + 1) * show.width / (2 * width);
+            for (int c = 0; c < 3; ++c) {
+                out.bytes[(std::size_t(y) * width + x) * 3 + c] =
+                    show.bytes[(std::size_t(sy) * show.width + sx) * 3 + c];
+            }
+        }
+    }
+    return out;
+}
+
+double psnr(const Rgb& a, const Rgb& b) {
+    double sum = 0;
+    for (std::size_t i = 0; i < a.bytes.size(); ++i) {
+        const double d = double(a.bytes[i]) - double(b.bytes[i]);
+        sum += d * d;
+    }
+    const double mse = sum / double(a.bytes.size());
+    return 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+struct VideoFacts {
+    AVCodecID codec = AV_CODEC_ID_NONE;
+    int width = 0;
+    int height = 0;
+    AVPixelFormat pixels = AV_PIX_FMT_NONE;
+    AVRational sampleAspect{0, 1};
+    AVRational frameRate{0, 1};
+    AVColorPrimaries primaries = AVCOL_PRI_UNSPECIFIED;
+    AVColorTransferCharacteristic transfer = AVCOL_TRC_UNSPECIFIED;
+    AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
+    std::vector<double> frameTimes; // seconds, in decoding order's display order
+    Rgb checked;                    // frame checkedFrame as RGB
+};
+
+struct SoundFacts {
+    AVCodecID codec = AV_CODEC_ID_NONE;
+    int rateHz = 0;
+    int channels = 0;
+    std::vector<float> samples; // -1..1
+    double seconds = 0;         // the stream's duration, or the samples' where it has none
+};
+
+struct MediaFacts {
+    int videoStreams = 0;
+    int soundStreams = 0;
+    double seconds = 0; // the container's duration
+    VideoFacts video;
+    SoundFacts sound;
+};
+
+Rgb toRgb(const AVFrame& frame) {
+    Rgb rgb{frame.width, frame.height, std::vector<std::uint8_t>(std::size_t(frame.width) * frame.height * 3)};
+    if (frame.format == AV_PIX_FMT_PAL8) {
+        const auto* palette = reinterpret_cast<const std::uint32_t*>(frame.data[1]);
+        for (int y = 0; y < frame.height; ++y) {
+            for (int x = 0; x < frame.width; ++x) {
+                const std::uint32_t c = palette[frame.data[0][y * frame.linesize[0] + x]];
+                std::uint8_t* to = &rgb.bytes[(std::size_t(y) * frame.width + x) * 3];
+                to[0] = std::uint8_t(c >> 16);
+                to[1] = std::uint8_t(c >> 8);
+                to[2] = std::uint8_t(c);
+            }
+        }
+        return rgb;
+    }
+    SwsContext* sws = sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), frame.width,
+                                     frame.height, AV_PIX_FMT_RGB24, SWS_BICUBIC | SWS_ACCURATE_RND |
+                                     SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
+    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(sws, bt709, 0, bt709, 1, 0, 1 << 16, 1 << 16);
+    std::uint8_t* to[4] = {rgb.bytes.data()};
+    const int toStride[4] = {frame.width * 3};
+    sws_scale(sws, frame.data, frame.linesize, 0, frame.height, to, toStride);
+    sws_freeContext(sws);
+    return rgb;
+}
+
+void decodeStream(AVFormatContext* format, int index, MediaFacts& facts) {
+    const AVStream* stream = format->streams[index];
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    ASSERT_NE(codec, nullptr);
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(context, stream->codecpar);
+    context->pkt_timebase = stream->time_base;
+    ASSERT_EQ(avcodec_open2(context, codec, nullptr), 0);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    const bool video = stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+    auto take = [&] {
+        while (avcodec_receive_frame(context, frame) == 0) {
+            if (video) {
+                if (int(facts.video.frameTimes.size()) == checkedFrame - 1) {
+                    facts.video.checked = toRgb(*frame);
+                }
+                facts.video.frameTimes.push_back(double(frame->best_effort_timestamp) *
+                                                 av_q2d(stream->time_base));
+            } else {
+                ASSERT_EQ(frame->ch_layout.nb_channels, 1);
+                for (int i = 0; i < frame->nb_samples; ++i) {
+                    facts.sound.samples.push_back(
+                        frame->format == AV_SAMPLE_FMT_S16
+                            ? float(reinterpret_cast<const std::int16_t*>(frame->data[0])[i]) / 32768.0f
+                            : reinterpret_cast<const float*>(frame->data[0])[i]);
+                }
+            }
+        }
+    };
+    av_seek_frame(format, -1, 0, AVSEEK_FLAG_BACKWARD);
+    while (av_read_frame(format, packet) == 0) {
+        if (packet->stream_index == index) {
+            avcodec_send_packet(context, packet);
+            take();
+        }
+        av_packet_unref(packet);
+    }
+    avcodec_send_packet(context, nullptr);
+    take();
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+}
+
+MediaFacts readMedia(const fs::path& path) {
+    MediaFacts facts;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) != 0) {
+        ADD_FAILURE() << "cannot open " << path;
+        return facts;
+    }
+    avformat_find_stream_info(format, nullptr);
+    facts.seconds = double(format->duration) / AV_TIME_BASE;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVCodecParameters& p = *format->streams[i]->codecpar;
+        if (p.codec_type == AVMEDIA_TYPE_VIDEO) {
+            ++facts.videoStreams;
+            VideoFacts& v = facts.video;
+            v.codec = p.codec_id;
+            v.width = p.width;
+            v.height = p.height;
+            v.pixels = AVPixelFormat(p.format);
+            v.sampleAspect = format->streams[i]->sample_aspect_ratio;
+            v.frameRate = format->streams[i]->avg_frame_rate;
+            v.primaries = p.color_primaries;
+            v.transfer = p.color_trc;
+            v.matrix = p.color_space;
+            decodeStream(format, int(i), facts);
+        } else if (p.codec_type == AVMEDIA_TYPE_AUDIO) {
+            ++facts.soundStreams;
+            facts.sound.codec = p.codec_id;
+            facts.sound.rateHz = p.sample_rate;
+            facts.sound.channels = p.ch_layout.nb_channels;
+            decodeStream(format, int(i), facts);
+            // A Matroska stream has no duration of its own; an MP4's is what
+            // its edit list plays, without the coder's padding.
+            const AVStream& stream = *format->streams[i];
+            facts.sound.seconds = stream.duration != AV_NOPTS_VALUE
+                                      ? double(stream.duration) * av_q2d(stream.time_base)
+                                      : double(facts.sound.samples.size()) / p.sample_rate;
+        }
+    }
+    avformat_close_input(&format);
+    return facts;
+}
+
+// The samples of a 16-bit mono WAV, as -1..1.
+std::vector<float> wavSamples(const fs::path& path) {
+    const std::string wav = readFile(path);
+    std::vector<float> samples;
+    for (std::size_t at = 44; at + 1 < wav.size(); at += 2) {
+        const auto v = std::int16_t(std::uint8_t(wav[at]) | std::uint8_t(wav[at + 1]) << 8);
+        samples.push_back(float(v) / 32768.0f);
+    }
+    return samples;
+}
+
+// Both streams last the frames asked for, to one frame; the frames come at
+// 70 a second.
+void expectLengths(const MediaFacts& facts, int frames, double frameTimeSlack) {
+    const double seconds = double(frames) / framesPerSecond;
+    const double oneFrame = 1.0 / framesPerSecond;
+    EXPECT_EQ(facts.videoStreams, 1);
+    EXPECT_EQ(facts.soundStreams, 1);
+    EXPECT_NEAR(facts.seconds, seconds, oneFrame);
+    ASSERT_EQ(int(facts.video.frameTimes.size()), frames);
+    for (int k = 0; k < frames; ++k) {
+        EXPECT_NEAR(facts.video.frameTimes[std::size_t(k)], double(k) / framesPerSecond, frameTimeSlack) << k;
+    }
+    EXPECT_EQ(av_cmp_q(facts.video.frameRate, AVRational{framesPerSecond, 1}), 0);
+    EXPECT_NEAR(facts.sound.seconds, seconds, oneFrame);
+}
+
+TEST(VideoRun, TheMasterHoldsEveryFrameAndTheWavsSoundExactly) {
+    const fs::path dir = freshDir("master");
+    const int frames = 140;
+    const std::string args = "--frames " + std::to_string(frames) + " --png " + (dir / "png").string() +
+                             " --png-frames " + std::to_string(checkedFrame) + " --wav " +
+                             (dir / "run.wav").string() + " --vgm " + (dir / "run.vgm").string() +
+                             " --video ";
+    ASSERT_EQ(runRecorder(args + (dir / "a.mkv").string()).status, 0);
+    ASSERT_EQ(runRecorder(args + (dir / "b.mkv").string()).status, 0);
+    EXPECT_EQ(readFile(dir / "a.mkv"), readFile(dir / "b.mkv")) << "the same run, the same file";
+    EXPECT_GT(fs::file_size(dir / "run.vgm"), 0u);
+
+    const MediaFacts facts = readMedia(dir / "a.mkv");
+    // Matroska keeps its times in whole milliseconds.
+    expectLengths(facts, frames, 0.0005);
+    EXPECT_EQ(facts.video.codec, AV_CODEC_ID_PNG);
+    EXPECT_EQ(facts.video.width, showWidth);
+    EXPECT_EQ(facts.video.height, showHeight);
+    EXPECT_EQ(facts.video.pixels, AV_PIX_FMT_PAL8);
+    EXPECT_EQ(av_cmp_q(facts.video.sampleAspect, AVRational{5, 6}), 0);
+
+    const Rgb png = readPng(dir / "png" / "frame-000100.png");
+    EXPECT_EQ(facts.video.checked.width, png.width);
+    EXPECT_TRUE(facts.video.checked.bytes == png.bytes) << "frame 100 differs from its PNG";
+
+    EXPECT_EQ(facts.sound.codec, AV_CODEC_ID_FLAC);
+    EXPECT_EQ(facts.sound.rateHz, 48000);
+    EXPECT_EQ(facts.sound.channels, 1);
+    // The sound ends with the last frame: 2 s of 48 kHz; the WAV also holds
+    // the exit path's.
+    ASSERT_EQ(facts.sound.samples.size(), 96000u);
+    const std::vector<float> wav = wavSamples(dir / "run.wav");
+    ASSERT_GE(wav.size(), facts.sound.samples.size());
+    EXPECT_TRUE(std::equal(facts.sound.samples.begin(), facts.sound.samples.end(), wav.begin()))
+        << "the master's sound differs from the WAV's";
+    fs::remove_all(dir);
+}
+
+// The lag, in samples, at which `decoded` best matches `reference`.
+int bestLag(const std::vector<float>& decoded, const std::vector<float>& reference, int reach) {
+    int best = 0;
+    double bestScore = -1e300;
+    const int length = int(std::min(decoded.size(), reference.size())) - 2 * reach;
+    for (int lag = -reach; lag <= reach; ++lag) {
+        double score = 0;
+        for (int i = reach; i < reach + length; ++i) {
+            score += double(decoded[std::size_t(i + lag)]) * double(reference[std::size_t(i)]);
+        }
+        if (score > bestScore) {
+            bestScore = score;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+// A top-level box of an MP4 file by its type, or npos.
+std::size_t boxAt(const std::string& mp4, const std::string& type) {
+    for (std::size_t at = 0; at + 8 <= mp4.size();) {
+        const std::uint32_t size = std::uint32_t(std::uint8_t(mp4[at])) << 24 |
+                                   std::uint32_t(std::uint8_t(mp4[at + 1])) << 16 |
+                                   std::uint32_t(std::uint8_t(mp4[at + 2])) << 8 | std::uint8_t(mp4[at + 3]);
+        if (mp4.compare(at + 4, 4, type) == 0) {
+            return at;
+        }
+        if (size < 8) {
+            break;
+        }
+        at += size;
+    }
+    return std::string::npos;
+}
+
+TEST(VideoRun, TheShareableFileIsScaledTo43AndInSyncWithTheSound) {
+    struct Case {
+        const char* args;
+        int width;
+        int height;
+        int rateHz;
+        double minPsnr; // draft gives some of the picture up for speed
+    };
+    for (const Case c : {Case{"", 1440, 1080, 48000, 35.0},
+                         Case{"--video-size 640x480 --video-quality draft --rate 44100", 640, 480, 44100, 30.0}}) {
+        const fs::path dir = freshDir("shareable");
+        const int frames = 140;
+        const ProgramResult r = runRecorder("--frames " + std::to_string(frames) + " " + c.args + " --png " +
+                                            (dir / "png").string() + " --png-frames 100 --wav " +
+                                            (dir / "run.wav").string() + " --video " + (dir / "a.mp4").string());
+        ASSERT_EQ(r.status, 0) << c.args;
+        const std::string mp4 = readFile(dir / "a.mp4");
+        EXPECT_LT(boxAt(mp4, "moov"), boxAt(mp4, "mdat")) << "the index comes first";
+
+        const MediaFacts facts = readMedia(dir / "a.mp4");
+        expectLengths(facts, frames, 1e-6);
+        EXPECT_EQ(facts.video.codec, AV_CODEC_ID_H264);
+        EXPECT_EQ(facts.video.width, c.width);
+        EXPECT_EQ(facts.video.height, c.height);
+        EXPECT_EQ(facts.video.pixels, AV_PIX_FMT_YUV420P);
+        EXPECT_EQ(facts.video.primaries, AVCOL_PRI_BT709);
+        EXPECT_EQ(facts.video.transfer, AVCOL_TRC_BT709);
+        EXPECT_EQ(facts.video.matrix, AVCOL_SPC_BT709);
+        const Rgb scaled = nearestScaled(readPng(dir / "png" / "frame-000100.png"), c.width, c.height);
+        ASSERT_EQ(facts.video.checked.bytes.size(), scaled.bytes.size());
+        EXPECT_GT(psnr(facts.video.checked, scaled), c.minPsnr) << c.args;
+
+        EXPECT_EQ(facts.sound.codec, AV_CODEC_ID_AAC);
+        EXPECT_EQ(facts.sound.rateHz, c.rateHz);
+        // AAC's start-up delay is taken off by the file's edit list: the
+        // decoded sound lines up with the WAV's at lag 0.
+        EXPECT_EQ(bestLag(facts.sound.samples, wavSamples(dir / "run.wav"), 200), 0) << c.args;
+        fs::remove_all(dir);
+    }
+}
+
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+TEST(VideoRun, BadVideoOptionsAreRefusedInOneLine) {
+    struct Case {
+        const char* args;
+        const char* says;
+    };
+    for (const Case c : {Case{"--video a.avi", ".mkv"}, Case{"--video -", ".mp4"},
+                         Case{"--video a.mp4 --video-size 1000x1000", "4:3"},
+                         Case{"--video a.mp4 --video-size 160x120", "320x240"},
+                         Case{"--video a.mp4 --video-size 3200x2400", "2880x2160"},
+                         Case{"--video a.mp4 --video-size 324x243", "odd"},
+                         Case{"--video a.mp4 --video-size 640", "WIDTHxHEIGHT"},
+                         Case{"--video a.mkv --video-size 640x480", ".mp4"},
+                         Case{"--video-quality best", ".mp4"},
+                         Case{"--video a.mp4 --video-quality great", "draft"},
+                         Case{"--video a.mp4 --rate native", "AAC"}}) {
+        const ProgramResult r = runRecorderForErrors(std::string("--frames 1 ") + c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_EQ(r.out, firstLine(r.out) + "\n") << c.args;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
+    }
+}
+
+TEST(VideoRun, AFileThatCannotBeWrittenOrAStoppedRunLeavesNoFile) {
+    const fs::path dir = freshDir("unwritable");
+    const ProgramResult missing =
+        runRecorderForErrors("--quiet --frames 10 --video " + (dir / "no" / "such" / "dir.mkv").string());
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, firstLine(missing.out) + "\n");
+    EXPECT_NE(missing.out.find("cannot write"), std::string::npos) << missing.out;
+
+    // A file size limit stands in for a full disk: writes past it fail
+    // (with the signal the limit raises ignored, as the shell leaves it).
+    const ProgramResult full = runProgram("sh -c \"trap '' XFSZ; ulimit -f 200; exec " + std::string(INTRO_RECORD) +
+                                          " --quiet --frames 2000 --video " + (dir / "big.mkv").string() +
+                                          "\" 2>&1 >/dev/null");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.out.find("File too large"), std::string::npos) << full.out;
+    EXPECT_TRUE(fs::is_empty(dir)) << "nothing is left that looks like a video";
+
+    // Ended by a signal midway, the run leaves nothing either.
+    const ProgramResult stopped = runProgram("timeout --preserve-status -s TERM 0.5 " + std::string(INTRO_RECORD) +
+                                             " --quiet --frames 1000000 --video " + (dir / "stopped.mp4").string() +
+                                             " 2>&1 >/dev/null");
+    EXPECT_EQ(stopped.status, 128 + SIGTERM) << stopped.out;
+    EXPECT_TRUE(fs::is_empty(dir));
+    fs::remove_all(dir);
+}
+
+} // namespace
