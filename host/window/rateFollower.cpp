@@ -34,32 +34,34 @@ std::int16_t cubic(const std::int16_t* x, double t) {
 RateFollower::RateFollower(std::size_t targetBuffered)
     : target_(static_cast<double>(std::max<std::size_t>(targetBuffered, 1))), pending_(samplesBefore, 0) {}
 
-void RateFollower::follow(std::span<const std::int16_t> in, std::size_t buffered, std::vector<std::int16_t>& out) {
+double RateFollower::steer(std::size_t buffered, std::size_t frameSamples) {
+    const double error = (static_cast<double>(buffered + frameSamples) - target_) / target_;
+    smoothedError_ += (error - smoothedError_) * smoothing;
+    const double ratio = 1.0 - maxRatioDeviation * std::clamp(smoothedError_ / band, -1.0, 1.0);
+    stats_.lowestRatio = std::min(stats_.lowestRatio, ratio);
+    stats_.highestRatio = std::max(stats_.highestRatio, ratio);
+
+    const double excess = std::abs(error) > band ? (error - std::copysign(band, error)) * target_ : 0.0;
+    const double most = mostCorrection * static_cast<double>(frameSamples);
+    correction_ = static_cast<int>(std::round(std::clamp(-excess * correctionGain, -most, most)));
+    if (correction_ > 0) {
+        stats_.repeatedSamples += static_cast<std::uint64_t>(correction_);
+    } else {
+        stats_.droppedSamples += static_cast<std::uint64_t>(-correction_);
+    }
+    return ratio;
+}
+
+void RateFollower::follow(std::span<const std::int16_t> in, std::vector<std::int16_t>& out) {
     pending_.insert(pending_.end(), in.begin(), in.end());
     if (pending_.size() <= samplesBefore + samplesAfter) {
         return;
     }
     const std::size_t ready = pending_.size() - samplesBefore - samplesAfter;
-
-    const double error = (static_cast<double>(buffered + in.size()) - target_) / target_;
-    smoothedError_ += (error - smoothedError_) * smoothing;
-    ratio_ = 1.0 - maxRatioDeviation * std::clamp(smoothedError_ / band, -1.0, 1.0);
-    stats_.lowestRatio = std::min(stats_.lowestRatio, ratio_);
-    stats_.highestRatio = std::max(stats_.highestRatio, ratio_);
-
-    const double excess = std::abs(error) > band ? (error - std::copysign(band, error)) * target_ : 0.0;
-    const double most = mostCorrection * static_cast<double>(ready);
-    const double correction = std::round(std::clamp(-excess * correctionGain, -most, most));
-    if (correction > 0) {
-        stats_.repeatedSamples += static_cast<std::uint64_t>(correction);
-    } else {
-        stats_.droppedSamples += static_cast<std::uint64_t>(-correction);
-    }
-
-    const double wanted = static_cast<double>(ready) * ratio_ + correction + owed_;
-    const auto produced = static_cast<std::size_t>(std::max(1.0, std::floor(wanted)));
-    owed_ = wanted - static_cast<double>(produced);
     const std::int16_t* first = pending_.data() + samplesBefore;
+    const auto produced = static_cast<std::size_t>(std::max<std::ptrdiff_t>(
+        1, static_cast<std::ptrdiff_t>(ready) + correction_));
+    correction_ = 0;
     if (produced == ready) {
         out.insert(out.end(), first, first + ready);
     } else {

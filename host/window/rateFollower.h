@@ -1,12 +1,13 @@
 // Holds the audio device's buffer near a target while the picture keeps
-// its own steady clock. The show's sound for each frame is stretched or
-// squeezed by a ratio a few tenths of a percent either side of 1, steered
-// by how far the buffer stands from the target, the way emulator front
-// ends keep sound and picture together: a real card's clock differs from
-// the machine's by far less than the bound, so the pitch never audibly
-// moves. A device far off (a fake driver paced by a sleep) pushes the
-// buffer past a band round the target; beyond it a few samples a frame are
-// added or taken away besides, so the show never follows it.
+// its own steady clock. Before each frame's sound is made, steer() gives
+// the resampling ratio for it, a few tenths of a percent either side of 1,
+// from how far the buffer stands from the target, the way emulator front
+// ends keep sound and picture together; the sound renderer resamples at
+// that ratio. A real card's clock differs from the machine's by far less
+// than the bound, so the pitch never audibly moves. A device far off (a
+// fake driver paced by a sleep) pushes the buffer past a band round the
+// target; beyond it follow() adds or takes away a few samples a frame
+// besides, so the show never follows it.
 #pragma once
 
 #include <cstddef>
@@ -30,20 +31,24 @@ public:
     // frame's sound is handed over.
     explicit RateFollower(std::size_t targetBuffered);
 
-    // Appends `in` to `out` at the ratio that steers the buffer, which held
-    // `buffered` samples before this call, towards the target. The last two
-    // samples wait for the next call, which interpolation across the join
-    // needs; a ratio of exactly 1 passes the samples through unchanged.
-    void follow(std::span<const std::int16_t> in, std::size_t buffered, std::vector<std::int16_t>& out);
+    // The ratio for the next frame's sound, of `frameSamples` at the nominal
+    // rate, when the device still holds `buffered` samples; and the samples
+    // the next follow() adds (or drops) beyond it.
+    double steer(std::size_t buffered, std::size_t frameSamples);
 
-    double ratio() const { return ratio_; }
+    // Appends `in`, the frame's sound at the ratio, to `out` with the
+    // samples steer() asked for added or dropped, spread over the frame by
+    // interpolation. The last two samples wait for the next call, which
+    // interpolation across the join needs; with nothing to add or drop the
+    // samples pass through unchanged.
+    void follow(std::span<const std::int16_t> in, std::vector<std::int16_t>& out);
+
     const RateFollowerStats& stats() const { return stats_; }
 
 private:
     double target_;
     double smoothedError_ = 0.0; // the buffer's distance from the target, in targets
-    double ratio_ = 1.0;
-    double owed_ = 0.0; // the fraction of an output sample carried to the next call
+    int correction_ = 0;         // samples the next follow() adds, or drops when negative
     std::vector<std::int16_t> pending_; // the sample before the next position, then those not yet reached
     RateFollowerStats stats_;
 };

@@ -31,6 +31,7 @@ ShowRunner::ShowRunner(FrameMailbox& mailbox, const PlaybackClock& clock, AudioO
         // a buffer that holds the lead plays it as the frame is shown.
         const std::uint64_t leadNs = showClock::nanosecondsFromUnits(lead_);
         follower_.emplace(static_cast<std::size_t>(leadNs * audio_->rateHz() / showClock::nanosecondsPerSecond));
+        frameSamples_ = audio_->rateHz() / virtualTime::framesPerSecond;
     }
 }
 
@@ -80,9 +81,10 @@ void ShowRunner::framePresented() {
     mailbox_.publish(machine.vga, frameTime);
     if (renderer_) {
         samples_.clear();
+        renderer_->adjustLiveRatio(follower_->steer(audio_->bufferedSamples(), frameSamples_));
         renderer_->render(machine.opl.writes(), frameTime, samples_);
         followed_.clear();
-        follower_->follow(samples_, audio_->bufferedSamples(), followed_);
+        follower_->follow(samples_, followed_);
         audio_->push(followed_);
     }
     machine.opl.clearWrites();

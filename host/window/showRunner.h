@@ -2,8 +2,9 @@
 // as one blocking loop that waits for the retrace itself, so a thread is
 // the simplest way to let it be: the emulated PC's retrace waits cost no
 // real time, and at each present (the onPresent hook) the show's thread
-// hands the frame to the presenter and its sound, through a RateFollower
-// that keeps the device's buffer at the lead, to the audio device, and
+// hands the frame to the presenter and its sound, resampled at the ratio a
+// RateFollower steers to keep the device's buffer at the lead, to the audio
+// device, and
 // then sleeps until the wall clock is within that lead of the frame's
 // virtual time. The
 // presenter's thread meanwhile handles the window or terminal and shows
@@ -62,6 +63,7 @@ private:
     AudioOutput* audio_;
     std::optional<SoundRenderer> renderer_;
     std::optional<RateFollower> follower_;
+    std::size_t frameSamples_ = 0; // a frame's sound at the device's nominal rate
     std::vector<std::int16_t> samples_;
     std::vector<std::int16_t> followed_;
     ClockUnits lead_;

@@ -62,7 +62,8 @@ TEST(RateFollower, AtTheTargetPassesTheSoundThroughUnchanged) {
     for (std::size_t frame = 0; frame < 70; ++frame) {
         const std::vector<std::int16_t> samples = frameOfSound(frame);
         in.insert(in.end(), samples.begin(), samples.end());
-        follower.follow(samples, target - samples.size(), out);
+        EXPECT_EQ(follower.steer(target - samples.size(), samples.size()), 1.0);
+        follower.follow(samples, out);
     }
     // Two samples wait for the next frame.
     ASSERT_EQ(out.size(), in.size() - 2);
@@ -71,9 +72,9 @@ TEST(RateFollower, AtTheTargetPassesTheSoundThroughUnchanged) {
     EXPECT_EQ(follower.stats().highestRatio, 1.0);
 }
 
-// A device whose clock is `offset` off the machine's plays from the
-// follower's output for a minute of frames; the buffer must stay near the
-// target and never run dry.
+// A device whose clock is `offset` off the machine's plays for a minute of
+// frames from a renderer that resamples each frame at the steered ratio,
+// and the follower; the buffer must stay near the target and never run dry.
 TEST(RateFollower, FollowsADeviceClockWithoutUnderrunWithinTheBoundOrBySamplesBeyondIt) {
     struct Case {
         double offset;
@@ -87,13 +88,19 @@ TEST(RateFollower, FollowsADeviceClockWithoutUnderrunWithinTheBoundOrBySamplesBe
         double buffered = static_cast<double>(target);
         double lowest = buffered, highest = buffered;
         std::vector<std::int16_t> out;
+        double rendered = 0.0; // the renderer's output so far, fractions and all
         for (std::size_t frame = 0; frame < 70 * 60; ++frame) {
-            // The device takes a frame's worth at its own rate, in pulls.
+            // The device takes a frame's worth at its own rate.
             buffered -= 48000.0 * (1 + c.offset) / 70;
             lowest = std::min(lowest, buffered);
             const auto before = static_cast<std::size_t>(std::max(0.0, buffered));
+            const double ratio = follower.steer(before, 48000 / 70);
+            const auto whole = static_cast<std::size_t>(rendered);
+            rendered += 48000.0 / 70 * ratio;
+            std::vector<std::int16_t> sound = frameOfSound(frame);
+            sound.resize(static_cast<std::size_t>(rendered) - whole);
             out.clear();
-            follower.follow(frameOfSound(frame), before, out);
+            follower.follow(sound, out);
             buffered += static_cast<double>(out.size());
             highest = std::max(highest, buffered);
         }
