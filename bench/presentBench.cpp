@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/window/sharpScaler.h"
+#include "host/window/sdl/sharpScaler.h"
 
 namespace {
 

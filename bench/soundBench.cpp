@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "assets/assets.h"
+#include "host/audio/soundRender.h"
 #include "host/modplayer/songRender.h"
-#include "host/pc/soundRender.h"
 
 namespace {
 

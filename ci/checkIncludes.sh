@@ -3,8 +3,11 @@
 # effects/, music/, assets/) includes only platform/, its own folders and
 # standard headers; the machine (platform/) only itself and standard
 # headers, nothing of the show; the chip model (opl2/) only itself and the
-# standard library; nothing but the window presenter includes SDL, and
-# nothing but the video writer FFmpeg.
+# standard library; nothing but the window program's SDL presenter
+# (host/window/sdl/) and the audio device (host/audio/audioOutput.cpp)
+# includes SDL, and nothing but the video writer FFmpeg; the emulated PC
+# (host/pc/) includes only itself, the machine and the chip model, so the
+# web page builds it without the sound renderer's resampler.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 status=0
@@ -35,9 +38,18 @@ if [ -n "$chip" ]; then
     status=1
   fi
 fi
-sdl=$(git ls-files | grep -E '\.(h|cpp)$' | grep -v '^host/window/' | xargs grep -l -E '#include +[<"]SDL' 2>/dev/null || true)
+pc=$(git ls-files 'host/pc/*' | grep -E '\.(h|cpp)$' || true)
+if [ -n "$pc" ]; then
+  bad=$(grep -n -E '#include +"' $pc | grep -v -E '#include +"(host/pc|platform|opl2)/' || true)
+  if [ -n "$bad" ]; then
+    echo "the emulated PC (host/pc/) includes only itself, platform/ and opl2/:"
+    echo "$bad"
+    status=1
+  fi
+fi
+sdl=$(git ls-files | grep -E '\.(h|cpp)$' | grep -v -E '^host/(window/sdl/|audio/audioOutput\.cpp$)' | xargs grep -l -E '#include +[<"]SDL' 2>/dev/null || true)
 if [ -n "$sdl" ]; then
-  echo "only host/window/ may include SDL: $sdl"
+  echo "only host/window/sdl/ and the audio device (host/audio/audioOutput.cpp) may include SDL: $sdl"
   status=1
 fi
 ffmpeg=$(git ls-files | grep -E '\.(h|cpp)$' | grep -v -E '^(host/video|tests)/' | xargs grep -l -E '#include +<lib(av|sw)' 2>/dev/null || true)

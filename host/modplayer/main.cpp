@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "assets/amdLayout.h"
+#include "host/audio/soundRender.h"
 #include "host/cli/commandLine.h"
 #include "host/cli/outputFiles.h"
 #include "host/cli/progress.h"
@@ -22,7 +23,6 @@
 #include "host/modplayer/songRender.h"
 #include "host/modplayer/speakerOutput.h"
 #include "host/modplayer/vgmRender.h"
-#include "host/pc/soundRender.h"
 #include "host/vgm/vgmWriter.h"
 #include "host/wav/wavFile.h"
 

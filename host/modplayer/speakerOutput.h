@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/audio/audioOutput.h"
+#include "host/audio/soundRender.h"
 #include "host/modplayer/songRender.h"
-#include "host/pc/soundRender.h"
-#include "host/window/audioOutput.h"
 
 class SpeakerOutput final : public RenderOutput {
 public:

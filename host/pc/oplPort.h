@@ -1,7 +1,7 @@
 // The OPL2's two ports: 0x388 (write: register index; read: status) and
 // 0x389 (write: the value for the register last indexed). Every register
 // write is stamped with the clock, so sound can be rendered from the log
-// exactly and deterministically (host/pc/soundRender.h).
+// exactly and deterministically (host/audio/soundRender.h).
 //
 // The status byte is answered at the moment of the read: the chip's timers
 // are decoded from the same writes and counted in chip samples from the

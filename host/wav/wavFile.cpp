@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/pc/soundRender.h"
+#include "opl2/tables.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ std::vector<std::uint8_t> wavHeader(bool rf64, std::uint32_t rateHz,
 
 std::optional<std::uint32_t> parseWavRate(const std::string& text, std::string& error) {
     if (text == "native") {
-        return SoundRenderer::nativeRateHz;
+        return opl2::nativeRateHz;
     }
     const auto rate = parseWholeNumber(text);
     if (!rate || *rate < minWavRateHz || *rate > maxWavRateHz) {

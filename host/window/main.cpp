@@ -4,21 +4,23 @@
 // ends the show; closing the window, SIGINT, SIGTERM and SIGHUP end it the
 // same way, through the show's own exit path, and the exit message follows
 // on standard output once the window or the terminal's picture is gone.
-#include <SDL.h>
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "host/audio/audioOutput.h"
 #include "host/cli/commandLine.h"
 #include "host/cli/outputFiles.h"
-#include "host/window/audioOutput.h"
 #include "host/window/presenter.h"
+#include "host/window/sdl/sdlProcess.h"
 #include "host/window/showRunner.h"
 
 namespace {
@@ -38,6 +40,8 @@ constexpr char usage[] =
 constexpr char program[] = "intro";
 // Set to any value, a line of pacing figures goes to standard error at exit.
 constexpr char pacingStatsVariable[] = "INTRO_PACING_STATS";
+// With neither window nor terminal, how often the quit signal is looked for.
+constexpr auto unseenPoll = std::chrono::milliseconds(10);
 
 std::atomic<bool> quitSignalled{false};
 
@@ -115,7 +119,7 @@ int main(int argc, char** argv) {
         return closeStandardOutput(program) ? 0 : fileErrorStatus;
     }
     catchQuitSignals();
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    leaveSignalsToProgram();
 
     std::unique_ptr<AudioSubsystem> audioSubsystem = AudioSubsystem::start(error);
     std::unique_ptr<AudioOutput> audio;
@@ -160,7 +164,7 @@ int main(int argc, char** argv) {
             if (quitSignalled.load()) {
                 runner.requestQuit();
             }
-            SDL_Delay(10);
+            std::this_thread::sleep_for(unseenPoll);
         }
     }
     runner.join();
@@ -173,7 +177,7 @@ int main(int argc, char** argv) {
     const std::uint64_t underruns = audio ? audio->underrunSamples() : 0;
     audio.reset();
     audioSubsystem.reset();
-    SDL_Quit();
+    quitSdl();
     writeStandardOutput(runner.consoleText());
 
     if (std::getenv(pacingStatsVariable) != nullptr) {

@@ -11,10 +11,14 @@
 #include <memory>
 #include <string>
 
+#include "host/audio/showClock.h"
 #include "host/window/frameMailbox.h"
 #include "host/window/presentStats.h"
-#include "host/window/showClock.h"
-#include "host/window/showRunner.h"
+
+// The show's thread and the audio device belong to the program, which
+// hands them to its presenter.
+class AudioOutput;
+class ShowRunner;
 
 struct PresenterContext {
     ShowRunner& runner;

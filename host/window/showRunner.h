@@ -23,11 +23,11 @@
 #include <thread>
 #include <vector>
 
-#include "host/pc/soundRender.h"
-#include "host/window/audioOutput.h"
+#include "host/audio/audioOutput.h"
+#include "host/audio/rateFollower.h"
+#include "host/audio/showClock.h"
+#include "host/audio/soundRender.h"
 #include "host/window/frameMailbox.h"
-#include "host/window/rateFollower.h"
-#include "host/window/showClock.h"
 
 class ShowRunner {
 public:

@@ -1,4 +1,4 @@
-#include "host/pc/soundRender.h"
+#include "host/audio/soundRender.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "host/audio/rateFollower.h"
+#include "host/audio/sampleRing.h"
+#include "host/audio/showClock.h"
 #include "host/window/frameMailbox.h"
 #include "host/window/presenter.h"
-#include "host/window/rateFollower.h"
-#include "host/window/sampleRing.h"
-#include "host/window/showClock.h"
 
 namespace {
 

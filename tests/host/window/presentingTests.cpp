@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "host/window/helpOverlay.h"
-#include "host/window/scanCodes.h"
-#include "host/window/screenshot.h"
-#include "host/window/sharpScaler.h"
-#include "host/window/terminalPicture.h"
-#include "host/window/viewport.h"
+#include "host/window/sdl/helpOverlay.h"
+#include "host/window/sdl/scanCodes.h"
+#include "host/window/sdl/screenshot.h"
+#include "host/window/sdl/sharpScaler.h"
+#include "host/window/sdl/viewport.h"
+#include "host/window/terminal/terminalPicture.h"
 
 namespace {
 

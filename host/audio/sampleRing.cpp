@@ -1,8 +1,8 @@
-#include "host/window/sampleRing.h"
+#include "host/audio/sampleRing.h"
 
 #include <algorithm>
 
-#include "host/window/showClock.h"
+#include "host/audio/showClock.h"
 
 SampleRing::SampleRing(std::size_t capacity) : samples_(capacity) {}
 

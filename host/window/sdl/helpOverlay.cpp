@@ -1,4 +1,4 @@
-#include "host/window/helpOverlay.h"
+#include "host/window/sdl/helpOverlay.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "host/window/screenshot.h"
+#include "host/window/sdl/screenshot.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -20,12 +20,13 @@
 #include <vector>
 
 #include "host/pc/vga.h"
-#include "host/window/helpOverlay.h"
 #include "host/window/presenter.h"
-#include "host/window/scanCodes.h"
-#include "host/window/screenshot.h"
-#include "host/window/sharpScaler.h"
-#include "host/window/viewport.h"
+#include "host/window/sdl/helpOverlay.h"
+#include "host/window/sdl/scanCodes.h"
+#include "host/window/sdl/screenshot.h"
+#include "host/window/sdl/sharpScaler.h"
+#include "host/window/sdl/viewport.h"
+#include "host/window/showRunner.h"
 #include "platform/ports.h"
 
 namespace {

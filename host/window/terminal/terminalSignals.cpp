@@ -1,4 +1,4 @@
-#include "host/window/terminalSignals.h"
+#include "host/window/terminal/terminalSignals.h"
 
 #include <signal.h>
 #include <unistd.h>

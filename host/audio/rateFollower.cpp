@@ -1,4 +1,4 @@
-#include "host/window/rateFollower.h"
+#include "host/audio/rateFollower.h"
 
 #include <algorithm>
 #include <cmath>

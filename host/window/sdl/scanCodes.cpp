@@ -1,4 +1,4 @@
-#include "host/window/scanCodes.h"
+#include "host/window/sdl/scanCodes.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "host/window/audioOutput.h"
+#include "host/audio/audioOutput.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "host/window/showClock.h"
+#include "host/audio/showClock.h"
 
 namespace {
 // A second of sound: far more than a paced producer keeps waiting.

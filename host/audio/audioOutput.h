@@ -17,7 +17,7 @@
 #include <span>
 #include <string>
 
-#include "host/window/sampleRing.h"
+#include "host/audio/sampleRing.h"
 
 // SDL's audio subsystem for a program that opens no window (the module
 // player): started by start(), stopped when the holder goes.

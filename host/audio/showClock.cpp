@@ -1,4 +1,4 @@
-#include "host/window/showClock.h"
+#include "host/audio/showClock.h"
 
 std::uint64_t showClock::monotonicNanoseconds() {
     const auto since = std::chrono::steady_clock::now().time_since_epoch();

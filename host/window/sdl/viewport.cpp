@@ -1,4 +1,4 @@
-#include "host/window/viewport.h"
+#include "host/window/sdl/viewport.h"
 
 #include <algorithm>
 

@@ -14,8 +14,9 @@
 #include <string_view>
 
 #include "host/window/presenter.h"
-#include "host/window/terminalPicture.h"
-#include "host/window/terminalSignals.h"
+#include "host/window/showRunner.h"
+#include "host/window/terminal/terminalPicture.h"
+#include "host/window/terminal/terminalSignals.h"
 #include "platform/ports.h"
 
 namespace {

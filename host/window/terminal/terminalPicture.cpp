@@ -1,4 +1,4 @@
-#include "host/window/terminalPicture.h"
+#include "host/window/terminal/terminalPicture.h"
 
 #include <algorithm>
 #include <array>

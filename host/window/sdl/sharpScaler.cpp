@@ -1,4 +1,4 @@
-#include "host/window/sharpScaler.h"
+#include "host/window/sdl/sharpScaler.h"
 
 #include <algorithm>
 #include <cstring>
