@@ -14,12 +14,6 @@
 #include "host/pc/clock.h"
 #include "platform/ports.h"
 
-// A DAC value as an 8-bit colour component, the same for every presenter:
-// the stored byte AND 0x3F, then v x 255 / 63 rounded to the nearest.
-constexpr std::uint8_t dacTo8Bit(std::uint8_t dacValue) {
-    return static_cast<std::uint8_t>(((dacValue & vga::dacValueMask) * 255 + 31) / 63);
-}
-
 class Vga {
 public:
     using Dac = std::array<std::uint8_t, vga::dacEntries * 3>; // 6-bit values

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "host/pc/dacColour.h"
+
 namespace {
 
 // pHYs counts pixels per unit along each axis: 6 across for every 5 down
@@ -51,8 +53,8 @@ bool writeIndexedPng(const std::filesystem::path& path, const Vga::VideoMemory& 
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::array<png_color, vga::dacEntries> palette{};
     for (std::size_t entry = 0; entry < palette.size(); ++entry) {
-        palette[entry] = {dacTo8Bit(dac[entry * 3]), dacTo8Bit(dac[entry * 3 + 1]),
-                          dacTo8Bit(dac[entry * 3 + 2])};
+        const Rgb8 c = dacColour(dac, entry);
+        palette[entry] = {c.red, c.green, c.blue};
     }
     png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     png_set_pHYs(png, info, pixelsPerUnitAcross, pixelsPerUnitDown, PNG_RESOLUTION_UNKNOWN);

@@ -20,6 +20,7 @@ extern "C" {
 #include <vector>
 
 #include "host/pc/clock.h"
+#include "host/pc/dacColour.h"
 
 namespace {
 
@@ -28,7 +29,6 @@ constexpr AVRational frameTime{1, framesPerSecond};
 // Mode 0x13 stretches 320 x 200 over a 4:3 screen: each pixel is 5 wide
 // for every 6 tall.
 constexpr AVRational showPixelAspect{5, 6};
-constexpr std::uint32_t opaque = 0xFFu << 24;
 // The palette as a 16 x 16 picture for swscale.
 constexpr int paletteSide = 16;
 
@@ -495,10 +495,7 @@ bool VideoWriter::addFrame(const Vga::VideoMemory& pixels, const Vga::Dac& dac,
     State& s = *state_;
     Colours colours{};
     for (std::size_t entry = 0; entry < colours.size(); ++entry) {
-        colours[entry] = opaque |
-                         std::uint32_t{dacTo8Bit(dac[entry * 3])} << 16 |
-                         std::uint32_t{dacTo8Bit(dac[entry * 3 + 1])} << 8 |
-                         dacTo8Bit(dac[entry * 3 + 2]);
+        colours[entry] = dacArgb(dac, entry);
     }
     // The encoder may still hold the last frame (its threads work behind).
     int code = av_frame_make_writable(s.picture);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "frame/intro.h"
+#include "host/pc/dacColour.h"
 #include "host/pc/emulatedPc.h"
 #include "host/pc/frameHash.h"
 #include "opl2/chip.h"
@@ -86,10 +87,8 @@ private:
 void pictureToRgba(const Vga& vga, std::array<std::uint32_t, vga::videoMemoryBytes>& out) {
     std::array<std::uint32_t, vga::dacEntries> colours{};
     for (std::size_t i = 0; i < colours.size(); ++i) {
-        const std::uint32_t red = dacTo8Bit(vga.dac()[i * 3]);
-        const std::uint32_t green = dacTo8Bit(vga.dac()[i * 3 + 1]);
-        const std::uint32_t blue = dacTo8Bit(vga.dac()[i * 3 + 2]);
-        colours[i] = 0xFF000000U | blue << 16 | green << 8 | red;
+        const Rgb8 c = dacColour(vga.dac(), i);
+        colours[i] = 0xFF000000U | std::uint32_t{c.blue} << 16 | std::uint32_t{c.green} << 8 | c.red;
     }
     const Vga::VideoMemory& pixels = vga.videoMemory();
     for (std::size_t i = 0; i < pixels.size(); ++i) {

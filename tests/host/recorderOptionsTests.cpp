@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/pc/dacColour.h"
 #include "host/recorder/indexedPng.h"
 
 namespace {

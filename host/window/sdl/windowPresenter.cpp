@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/pc/dacColour.h"
 #include "host/pc/vga.h"
 #include "host/window/presenter.h"
 #include "host/window/sdl/helpOverlay.h"
@@ -34,7 +35,6 @@ namespace {
 constexpr char windowTitle[] = "FANATICO presents Glimmerkeep 2";
 // However late the next frame, look at the events this often.
 constexpr int longestEventWaitMs = 10;
-constexpr std::uint32_t opaqueBlack = 0xFF000000;
 // The pointer hides after this long without moving.
 constexpr std::uint64_t pointerIdleNs = 3'000'000'000;
 // The icon: the square of the first frame shown that holds a letter of the
@@ -236,9 +236,7 @@ struct WindowPresenter::Sdl {
     void draw(const AudioOutput* audio) {
         std::array<std::uint32_t, vga::dacEntries> colours;
         for (std::size_t i = 0; i < colours.size(); ++i) {
-            colours[i] = opaqueBlack | std::uint32_t{dacTo8Bit(frame.dac[i * 3])} << 16 |
-                         std::uint32_t{dacTo8Bit(frame.dac[i * 3 + 1])} << 8 |
-                         dacTo8Bit(frame.dac[i * 3 + 2]);
+            colours[i] = dacArgb(frame.dac, i);
         }
         for (std::size_t i = 0; i < argb.size(); ++i) {
             argb[i] = colours[frame.pixels[i]];

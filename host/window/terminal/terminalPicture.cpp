@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "host/pc/dacColour.h"
 #include "host/pc/vga.h"
 #include "platform/ports.h"
 
@@ -14,19 +15,9 @@ constexpr int columnsPerEight = 8;
 constexpr int rowsPerThree = 3;
 constexpr char upperHalfBlock[] = "\u2580";
 
-struct Rgb {
-    std::uint8_t r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-
-Rgb colourOf(const Vga::Dac& dac, std::uint8_t index) {
-    const std::size_t at = std::size_t{index} * 3;
-    return {dacTo8Bit(dac[at]), dacTo8Bit(dac[at + 1]), dacTo8Bit(dac[at + 2])};
-}
-
-void appendColour(std::string& out, int layer, const Rgb& c) {
+void appendColour(std::string& out, int layer, const Rgb8& c) {
     char code[24];
-    const int n = std::snprintf(code, sizeof code, "\x1b[%d;2;%u;%u;%um", layer, c.r, c.g, c.b);
+    const int n = std::snprintf(code, sizeof code, "\x1b[%d;2;%u;%u;%um", layer, c.red, c.green, c.blue);
     out.append(code, static_cast<std::size_t>(n));
 }
 
@@ -53,11 +44,11 @@ void drawTerminalPicture(const Vga::VideoMemory& pixels, const Vga::Dac& dac,
         const int upperY = row * 2 * vga::screenHeight / pixelRows;
         const int lowerY = (row * 2 + 1) * vga::screenHeight / pixelRows;
         bool first = true;
-        Rgb lastUpper{}, lastLower{};
+        Rgb8 lastUpper{}, lastLower{};
         for (int column = 0; column < area.columns; ++column) {
             const int x = column * vga::screenWidth / area.columns;
-            const Rgb upper = colourOf(dac, pixels[static_cast<std::size_t>(upperY * vga::screenWidth + x)]);
-            const Rgb lower = colourOf(dac, pixels[static_cast<std::size_t>(lowerY * vga::screenWidth + x)]);
+            const Rgb8 upper = dacColour(dac, pixels[static_cast<std::size_t>(upperY * vga::screenWidth + x)]);
+            const Rgb8 lower = dacColour(dac, pixels[static_cast<std::size_t>(lowerY * vga::screenWidth + x)]);
             if (first || upper != lastUpper) {
                 appendColour(out, foreground, upper);
             }
