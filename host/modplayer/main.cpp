@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "assets/amdLayout.h"
-#include "host/audio/soundRender.h"
+#include "host/audio/soundFeed.h"
 #include "host/cli/commandLine.h"
 #include "host/cli/outputFiles.h"
 #include "host/cli/progress.h"
@@ -41,23 +41,24 @@ class WavOutput : public RenderOutput {
 public:
     WavOutput(WavWriter& wav, std::uint32_t rateHz) : wav_(wav), sound_(rateHz) {}
     void write(ClockUnits time, std::uint8_t reg, std::uint8_t value) override {
-        if (pending_.size() >= batchWrites && time > pending_.back().time) {
+        const std::vector<StampedOplWrite>& pending = sound_.pending();
+        if (pending.size() >= batchWrites && time > pending.back().time) {
             renderUntil(time);
         }
-        pending_.push_back({time, reg, value});
+        sound_.write({time, reg, value});
     }
     // At least each second of song is written as it is reached, so a
     // failed write is found within one.
     void reached(ClockUnits now) override {
-        const bool writesBefore = pending_.empty() || now > pending_.back().time;
+        const std::vector<StampedOplWrite>& pending = sound_.pending();
+        const bool writesBefore = pending.empty() || now > pending.back().time;
         if (now - renderedTo_ >= virtualTime::unitsPerSecond && writesBefore) {
             renderUntil(now);
         }
     }
     void finish(ClockUnits end) override {
         renderUntil(end);
-        sound_.finish(samples_);
-        if (wav_.append(samples_)) {
+        if (wav_.append(sound_.finish())) {
             wav_.close();
         }
     }
@@ -67,16 +68,10 @@ private:
     static constexpr std::size_t batchWrites = 4096;
     void renderUntil(ClockUnits time) {
         renderedTo_ = time;
-        samples_.clear();
-        sound_.render(pending_, time, samples_);
-        pending_.clear();
-        wav_.append(samples_);
-        samples_.clear();
+        wav_.append(sound_.renderPending(time));
     }
     WavWriter& wav_;
-    SoundRenderer sound_;
-    std::vector<StampedOplWrite> pending_;
-    std::vector<std::int16_t> samples_;
+    SoundFeed sound_;
     ClockUnits renderedTo_ = 0;
 };
 

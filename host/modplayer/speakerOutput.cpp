@@ -13,18 +13,15 @@ constexpr auto pollInterval = std::chrono::milliseconds(2);
 } // namespace
 
 SpeakerOutput::SpeakerOutput(AudioOutput& audio, const std::atomic<bool>& stopRequested)
-    : audio_(audio), stopRequested_(stopRequested), renderer_(audio.rateHz(), SoundRenderer::Resampling::live) {}
+    : audio_(audio), stopRequested_(stopRequested), sound_(audio.rateHz(), SoundRenderer::Resampling::live) {}
 
 void SpeakerOutput::write(ClockUnits time, std::uint8_t reg, std::uint8_t value) {
-    pending_.push_back({time, reg, value});
+    sound_.write({time, reg, value});
 }
 
-void SpeakerOutput::play(ClockUnits until) {
-    renderer_.render(pending_, until, samples_);
-    pending_.clear();
-    audio_.push(samples_);
-    pushedSamples_ += samples_.size();
-    samples_.clear();
+void SpeakerOutput::push(std::span<const std::int16_t> samples) {
+    audio_.push(samples);
+    pushedSamples_ += samples.size();
 }
 
 void SpeakerOutput::waitForLead(std::uint64_t leadSamples) const {
@@ -34,15 +31,12 @@ void SpeakerOutput::waitForLead(std::uint64_t leadSamples) const {
 }
 
 void SpeakerOutput::reached(ClockUnits now) {
-    play(now);
+    push(sound_.renderPending(now));
     waitForLead(leadPulls * audio_.pullSamples());
 }
 
 void SpeakerOutput::finish(ClockUnits end) {
-    play(end);
-    renderer_.finish(samples_);
-    audio_.push(samples_);
-    pushedSamples_ += samples_.size();
-    samples_.clear();
+    push(sound_.renderPending(end));
+    push(sound_.finish());
     waitForLead(0);
 }

@@ -6,10 +6,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include "host/audio/audioOutput.h"
-#include "host/audio/soundRender.h"
+#include "host/audio/soundFeed.h"
 #include "host/modplayer/songRender.h"
 
 class SpeakerOutput final : public RenderOutput {
@@ -23,13 +23,11 @@ public:
     void finish(ClockUnits end) override;
 
 private:
-    void play(ClockUnits until);
+    void push(std::span<const std::int16_t> samples);
     void waitForLead(std::uint64_t leadSamples) const;
 
     AudioOutput& audio_;
     const std::atomic<bool>& stopRequested_;
-    SoundRenderer renderer_;
-    std::vector<StampedOplWrite> pending_;
-    std::vector<std::int16_t> samples_;
+    SoundFeed sound_;
     std::uint64_t pushedSamples_ = 0;
 };

@@ -6,13 +6,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "assets/assetIndex.h"
 #include "assets/assets.h"
 #include "frame/intro.h"
-#include "host/audio/soundRender.h"
+#include "host/audio/soundFeed.h"
 #include "host/cli/commandLine.h"
 #include "host/cli/outputFiles.h"
 #include "host/cli/progress.h"
@@ -202,8 +203,7 @@ int main(int argc, char** argv) {
     WavWriter& wav = files.wav;
     // The sound follows the picture frame by frame: each present renders the
     // OPL2 writes stamped since the last one.
-    std::optional<SoundRenderer> sound;
-    std::vector<std::int16_t> samples;
+    std::optional<SoundFeed> sound;
     if (options->wav.file || options->video.file) {
         sound.emplace(options->wav.rateHz);
     }
@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
     // with frame 1's, at its first sample).
     auto takeOplWrites = [&](std::uint64_t vgmSample) {
         if (sound) {
-            sound->render(machine.opl.writes(), machine.now(), samples);
+            const std::span<const std::int16_t> samples = sound->render(machine.opl.writes(), machine.now());
             if (options->wav.file && !wav.append(samples)) {
                 failed(wav.error());
             }
@@ -270,7 +270,6 @@ int main(int argc, char** argv) {
             if (options->video.file && !writeFailed && !video.addSound(samples, videoError)) {
                 failed(videoError);
             }
-            samples.clear();
         }
         if (options->vgmFile) {
             for (const StampedOplWrite& w : machine.opl.writes()) {
@@ -347,7 +346,7 @@ int main(int argc, char** argv) {
     hashOplWrites("exit");
     takeOplWrites(samplesPerFrame * frame);
     if (sound && !writeFailed) {
-        sound->finish(samples);
+        const std::span<const std::int16_t> samples = sound->finish();
         if (options->wav.file && (!wav.append(samples) || !wav.close())) {
             failed(wav.error());
         }

@@ -26,7 +26,7 @@ ClockUnits leadFor(const AudioOutput* audio) {
 ShowRunner::ShowRunner(FrameMailbox& mailbox, const PlaybackClock& clock, AudioOutput* audio)
     : mailbox_(mailbox), clock_(clock), audio_(audio), lead_(leadFor(audio)) {
     if (audio_ != nullptr) {
-        renderer_.emplace(audio_->rateHz(), SoundRenderer::Resampling::live);
+        sound_.emplace(audio_->rateHz(), SoundRenderer::Resampling::live);
         // The sound for a frame's time is handed over a lead ahead of it, so
         // a buffer that holds the lead plays it as the frame is shown.
         const std::uint64_t leadNs = showClock::nanosecondsFromUnits(lead_);
@@ -79,12 +79,11 @@ void ShowRunner::framePresented() {
     const ClockUnits frameTime = machine.now();
     ++frames_;
     mailbox_.publish(machine.vga, frameTime);
-    if (renderer_) {
-        samples_.clear();
-        renderer_->adjustLiveRatio(follower_->steer(audio_->bufferedSamples(), frameSamples_));
-        renderer_->render(machine.opl.writes(), frameTime, samples_);
+    if (sound_) {
+        sound_->renderer().adjustLiveRatio(follower_->steer(audio_->bufferedSamples(), frameSamples_));
+        const std::span<const std::int16_t> samples = sound_->render(machine.opl.writes(), frameTime);
         followed_.clear();
-        follower_->follow(samples_, followed_);
+        follower_->follow(samples, followed_);
         audio_->push(followed_);
     }
     machine.opl.clearWrites();

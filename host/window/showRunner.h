@@ -26,7 +26,7 @@
 #include "host/audio/audioOutput.h"
 #include "host/audio/rateFollower.h"
 #include "host/audio/showClock.h"
-#include "host/audio/soundRender.h"
+#include "host/audio/soundFeed.h"
 #include "host/window/frameMailbox.h"
 
 class ShowRunner {
@@ -61,10 +61,9 @@ private:
     FrameMailbox& mailbox_;
     const PlaybackClock& clock_;
     AudioOutput* audio_;
-    std::optional<SoundRenderer> renderer_;
+    std::optional<SoundFeed> sound_;
     std::optional<RateFollower> follower_;
     std::size_t frameSamples_ = 0; // a frame's sound at the device's nominal rate
-    std::vector<std::int16_t> samples_;
     std::vector<std::int16_t> followed_;
     ClockUnits lead_;
 
