@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "host/audio/pacing.h"
+
 namespace {
 
 // How far the rendering may run ahead of the speakers: four device pulls,
@@ -25,9 +27,9 @@ void SpeakerOutput::push(std::span<const std::int16_t> samples) {
 }
 
 void SpeakerOutput::waitForLead(std::uint64_t leadSamples) const {
-    while (!stopRequested_ && pushedSamples_ > audio_.playedSamples() + leadSamples) {
-        std::this_thread::sleep_for(pollInterval);
-    }
+    holdToLead(
+        pushedSamples_, leadSamples, [this] { return audio_.playedSamples(); },
+        [this] { return stopRequested_.load(); }, [](std::uint64_t) { std::this_thread::sleep_for(pollInterval); });
 }
 
 void SpeakerOutput::reached(ClockUnits now) {

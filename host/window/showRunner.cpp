@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "frame/intro.h"
+#include "host/audio/pacing.h"
 #include "host/pc/emulatedPc.h"
 
 namespace {
@@ -97,12 +98,9 @@ void ShowRunner::framePresented() {
         machine.keyboard.press(keyboard::escMakeCode);
         escQueued_ = true;
     }
-    while (!quitRequested_) {
-        const ClockUnits played = clock_.now();
-        if (played + lead_ >= frameTime) {
-            break;
-        }
-        const auto wait = std::chrono::nanoseconds(showClock::nanosecondsFromUnits(frameTime - lead_ - played));
-        wake_.wait_for(lock, wait);
-    }
+    holdToLead(
+        frameTime, lead_, [this] { return clock_.now(); }, [this] { return quitRequested_; },
+        [this, &lock](ClockUnits excess) {
+            wake_.wait_for(lock, std::chrono::nanoseconds(showClock::nanosecondsFromUnits(excess)));
+        });
 }
