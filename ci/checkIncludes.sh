@@ -7,7 +7,9 @@
 # (host/window/sdl/) and the audio device (host/audio/audioOutput.cpp)
 # includes SDL, and nothing but the video writer FFmpeg; the emulated PC
 # (host/pc/) includes only itself, the machine and the chip model, so the
-# web page builds it without the sound renderer's resampler.
+# web page builds it without the sound renderer's resampler; the window
+# program's code (host/window/) is included by no other program, only by
+# its tests and benchmarks (sound out for everyone is host/audio/).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 status=0
@@ -46,6 +48,12 @@ if [ -n "$pc" ]; then
     echo "$bad"
     status=1
   fi
+fi
+window=$(git ls-files | grep -E '\.(h|cpp)$' | grep -v -E '^(host/window|tests|bench)/' | xargs grep -n -E '#include +"host/window/' 2>/dev/null || true)
+if [ -n "$window" ]; then
+  echo "only the window program (and its tests and benchmarks) may include host/window/:"
+  echo "$window"
+  status=1
 fi
 sdl=$(git ls-files | grep -E '\.(h|cpp)$' | grep -v -E '^host/(window/sdl/|audio/audioOutput\.cpp$)' | xargs grep -l -E '#include +[<"]SDL' 2>/dev/null || true)
 if [ -n "$sdl" ]; then
