@@ -6,8 +6,8 @@
 // audio libraries' own complaints while a device is looked for (ALSA's
 // lines when there is no card) are kept off standard error; the caller
 // says in its own words what is missing. Used by the window
-// presenter for the show's sound and meant for the module player's speaker
-// playback too. This header keeps SDL out of its users.
+// program for the show's sound and by amdplay for its speaker playback.
+// This header keeps SDL out of its users.
 #pragma once
 
 #include <atomic>

@@ -5,8 +5,9 @@
 // environment, SOXR_USE_SIMD32 and SOXR_COEF_INTERP, pick other code in
 // the resampler and so other low bits; unset, every run and build agrees.)
 //
-// Users: the recorder (--wav), the window presenter (the audio device), the
-// module player. The chip model itself knows neither ports nor time.
+// Users, through SoundFeed: the recorder (--wav, --video), the window
+// program (the audio device), the module player. The chip model itself
+// knows neither ports nor time.
 #pragma once
 
 #include <cstdint>
