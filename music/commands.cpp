@@ -2,12 +2,13 @@
 
 #include "music/oplVoice.h"
 #include "music/playerClock.h"
+#include "opl2/registers.h"
 
 namespace {
 
-constexpr u8 depthRegister = 0xBD;
-constexpr u8 amDepthBit = 0x80;
-constexpr u8 vibratoDepthBit = 0x40;
+constexpr u8 depthRegister = opl2::reg::rhythm;
+constexpr u8 amDepthBit = opl2::bit::deepTremolo;
+constexpr u8 vibratoDepthBit = opl2::bit::deepVibrato;
 constexpr u8 maxRowSpeed = 31;
 constexpr u8 jumpRowMask = 0x3F;
 constexpr u8 arpeggioSteps = 3;

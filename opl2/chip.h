@@ -25,7 +25,7 @@ public:
 
     // Every register 0, every operator in release at silence, phases 0.
     void reset();
-    void write(std::uint8_t reg, std::uint8_t value);
+    void write(std::uint8_t address, std::uint8_t value); // the map: opl2/registers.h
     // Writes the next `count` samples to `out`.
     void generate(std::int16_t* out, std::size_t count);
 

@@ -9,8 +9,6 @@
 
 namespace opl2 {
 
-inline constexpr std::uint32_t nativeRateHz = 49716; // 3.579545 MHz / 72
-
 inline constexpr int romEntries = 256;
 
 // Quarter-wave log-sine, in 1/256-octave attenuation steps: 2137 down to 0.

@@ -19,7 +19,7 @@
 
 class SoundRenderer {
 public:
-    static constexpr std::uint32_t nativeRateHz = 49716; // the chip's own rate
+    static constexpr std::uint32_t nativeRateHz = opl2::nativeRateHz;
 
     // How the chip's output is resampled to another rate. Files get a
     // fixed-ratio linear-phase filter flat to 0.01 dB up to 94 % of the

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "opl2/registers.h"
+
 namespace {
 
 std::uint32_t u16At(const std::vector<std::uint8_t>& f, std::size_t at) {
@@ -97,22 +99,16 @@ constexpr std::uint64_t fiftiethSamples = 882;
 constexpr std::uint32_t ticksPerSecond = 44100;
 } // namespace vgm
 
-constexpr std::uint8_t keyBlockFirst = 0xB0;
+using namespace opl2::bit;
+constexpr std::uint8_t keyBlockFirst = opl2::reg::keyBlock;
 constexpr std::uint8_t keyBlockLast = keyBlockFirst + oplChannels - 1;
-constexpr std::uint8_t keyBit = 0x20;
-// 0xB0 + channel: key bit, block in bits 2..4, F-number bits 8..9 in bits 0..1.
-constexpr int blockShift = 2;
-constexpr int blockMask = 7;
-constexpr int fnumberHighMask = 3;
-constexpr int fnumberHighShift = 8;
+constexpr std::uint8_t keyBit = keyOn;
 constexpr std::size_t oplRegisters = 256;
-constexpr std::uint8_t fnumberLowBase = 0xA0;
-constexpr std::uint8_t connectionBase = 0xC0;
-constexpr std::array<std::uint8_t, operatorRegisterRows> operatorRowBases = {0x20, 0x40, 0x60, 0x80,
-                                                                             0xE0};
-constexpr int channelsPerOperatorGroup = 3;
-constexpr int operatorGroupStride = 8;
-constexpr int carrierDistance = 3;
+constexpr std::uint8_t fnumberLowBase = opl2::reg::fnumberLow;
+constexpr std::uint8_t connectionBase = opl2::reg::feedbackConnection;
+constexpr std::array<std::uint8_t, operatorRegisterRows> operatorRowBases = {
+    opl2::reg::characteristic, opl2::reg::levels, opl2::reg::attackDecay, opl2::reg::sustainRelease,
+    opl2::reg::waveform};
 
 std::string describe(const KeyOn& k, std::uint32_t ticksPerSecond) {
     char text[96];
@@ -238,13 +234,10 @@ std::optional<OplCapture> readVgm(const std::vector<std::uint8_t>& file, std::st
 }
 
 std::array<std::uint8_t, voiceRegisters> voiceRegisterNumbers(int channel) {
-    const int modulator = channel % channelsPerOperatorGroup +
-                          operatorGroupStride * (channel / channelsPerOperatorGroup);
     std::array<std::uint8_t, voiceRegisters> numbers{};
     for (std::size_t row = 0; row < operatorRegisterRows; ++row) {
-        numbers[2 * row] = static_cast<std::uint8_t>(operatorRowBases[row] + modulator);
-        numbers[2 * row + 1] =
-            static_cast<std::uint8_t>(operatorRowBases[row] + modulator + carrierDistance);
+        numbers[2 * row] = opl2::reg::operatorRegister(operatorRowBases[row], channel, 0);
+        numbers[2 * row + 1] = opl2::reg::operatorRegister(operatorRowBases[row], channel, 1);
     }
     numbers[voiceRegisters - 1] = static_cast<std::uint8_t>(connectionBase + channel);
     return numbers;
