@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "host/pc/clock.h"
+#include "host/vgm/vgmFormat.h"
 
-inline constexpr std::uint32_t vgmSampleRate = 44100;
+inline constexpr std::uint32_t vgmSampleRate = vgm::samplesPerSecond;
 // The header counts samples in 32 bits: a run must end by this sample,
 // 27 h 3 min 11 s in.
 inline constexpr std::uint64_t maxVgmSamples = 0xFFFFFFFFu;

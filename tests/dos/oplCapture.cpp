@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "host/vgm/vgmFormat.h"
 #include "opl2/registers.h"
 
 namespace {
@@ -78,26 +79,10 @@ constexpr std::uint64_t longDelayMs = 256;
 constexpr std::uint32_t ticksPerSecond = 1000;
 } // namespace dro
 
-// The subset of VGM 1.51 that our VgmWriter writes: a YM3812 and its
-// register writes, waits in samples of 44100 Hz, and the end mark.
-namespace vgm {
-constexpr std::string_view signature = "Vgm ";
-constexpr std::size_t versionField = 0x08;
-constexpr std::size_t dataOffsetField = 0x34; // counted from the field itself
-constexpr std::size_t ym3812ClockField = 0x50;
-constexpr std::size_t headerBytes = 0x54; // up to the YM3812 clock
-constexpr std::uint32_t firstVersionWithYm3812 = 0x151;
-constexpr std::uint8_t writeYm3812 = 0x5A;
-constexpr std::uint8_t waitSamples = 0x61;
-constexpr std::uint8_t waitSixtieth = 0x62;
-constexpr std::uint8_t waitFiftieth = 0x63;
-constexpr std::uint8_t endOfData = 0x66;
-constexpr std::uint8_t waitShortFirst = 0x70; // 0x7n waits n + 1 samples
-constexpr std::uint8_t waitShortLast = 0x7F;
-constexpr std::uint64_t sixtiethSamples = 735;
-constexpr std::uint64_t fiftiethSamples = 882;
-constexpr std::uint32_t ticksPerSecond = 44100;
-} // namespace vgm
+// The subset of VGM 1.51 that our VgmWriter writes (host/vgm/vgmFormat.h):
+// a YM3812 and its register writes, waits in samples of 44100 Hz, and the
+// end mark. A file is read when it holds the header up to the YM3812 clock.
+constexpr std::size_t vgmHeaderBytes = vgm::ym3812ClockField + 4;
 
 using namespace opl2::bit;
 constexpr std::uint8_t keyBlockFirst = opl2::reg::keyBlock;
@@ -184,14 +169,14 @@ std::optional<OplCapture> readDro(const std::vector<std::uint8_t>& file, std::st
 
 std::optional<OplCapture> readVgm(const std::vector<std::uint8_t>& file, std::string& error) {
     using namespace vgm;
-    if (!hasHeader(file, signature, headerBytes, "a VGM file", error)) {
+    if (!hasHeader(file, signature, vgmHeaderBytes, "a VGM file", error)) {
         return std::nullopt;
     }
-    if (u32At(file, versionField) < firstVersionWithYm3812 || u32At(file, ym3812ClockField) == 0) {
+    if (u32At(file, versionField) < version || u32At(file, ym3812ClockField) == 0) {
         error = "no YM3812 in this VGM file";
         return std::nullopt;
     }
-    OplCapture capture{ticksPerSecond, {}};
+    OplCapture capture{samplesPerSecond, {}};
     std::uint64_t sample = 0;
     std::size_t at = dataOffsetField + u32At(file, dataOffsetField);
     auto need = [&](std::size_t bytes) {
