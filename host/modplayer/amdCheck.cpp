@@ -170,28 +170,22 @@ private:
             }
             recorded_[static_cast<std::size_t>(number)] = true;
             p += trackNumberBytes;
-            int covered = 0;
-            while (covered < rowsPerTrack) {
-                if (p >= size_) {
+            const TrackWalk walk = walkTrack(bytes_, static_cast<u32>(p), [&](std::uint32_t at, std::uint16_t covered) {
+                if (at >= size_) {
                     return fail(size_, "truncated: track " + std::to_string(number) + " covers " +
                                            std::to_string(covered) + " of 64 rows when the file ends");
                 }
-                const std::uint8_t b = bytes_[p];
+                const std::uint8_t b = bytes_[at];
                 if (b == runBit) {
-                    return fail(p, "run byte 0x80 in track " + std::to_string(number) +
-                                       " covers no rows");
+                    return fail(at, "run byte 0x80 in track " + std::to_string(number) +
+                                        " covers no rows");
                 }
-                if ((b & runBit) != 0) {
-                    covered += b & runCountMask;
-                    ++p;
-                } else {
-                    if (!checkEvent(p, number)) {
-                        return false;
-                    }
-                    ++covered;
-                    p += eventBytes;
-                }
+                return isRunByte(b) || checkEvent(at, number);
+            });
+            if (!walk.complete) {
+                return false;
             }
+            p = walk.end;
         }
         return true;
     }
