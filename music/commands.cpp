@@ -1,7 +1,7 @@
 #include "music/commands.h"
 
 #include "music/oplVoice.h"
-#include "music/playerClock.h"
+#include "music/playerControl.h"
 #include "opl2/registers.h"
 
 namespace {
@@ -102,7 +102,7 @@ void setSpeed(const u8*, PlayerState& state, u8, u8 param) {
     } else if (param <= maxRowSpeed) {
         state.speed = param;
         state.tickCount = param;
-    } else if (playerVariables.playMode != callerDrivenMode) {
+    } else if (playerVariables.playMode != PlayMode::callerDriven) {
         loadTimerDivisor(static_cast<u16>(tempoClockHz / param));
     }
 }

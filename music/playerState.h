@@ -41,7 +41,9 @@ struct PlayerState {
     u8 modulatorLevel[amdLayout::channels];
 };
 
-inline constexpr u8 callerDrivenMode = 1; // any other PlayMode runs the player's own timer
+// How the player is clocked: callerDriven (1, the intro's way) has the
+// owner call it; any other value runs the player's own timer interrupt.
+enum class PlayMode : u8 { ownTimer = 0, callerDriven = 1 };
 
 struct PlayerVariables {
     u8 dividerCount;
@@ -50,7 +52,7 @@ struct PlayerVariables {
     pc::InterruptHandler savedTimerVector;
     const u8* moduleRef;
     PlayerState* stateRef;
-    u8 playMode;
+    PlayMode playMode;
     u8 jumpPending;
     u8 jumpRow;
     u8 jumpOrder;
@@ -58,7 +60,7 @@ struct PlayerVariables {
 };
 
 inline constexpr PlayerVariables playerVariablesAtLoad = {
-    1, 0x00, 0, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0,
+    1, 0x00, 0, nullptr, nullptr, nullptr, PlayMode::ownTimer, 0, 0, 0, 0,
 };
 
 extern PlayerVariables playerVariables;

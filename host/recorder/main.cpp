@@ -24,7 +24,7 @@
 #include "host/vgm/songLoop.h"
 #include "host/vgm/vgmWriter.h"
 #include "host/wav/wavFile.h"
-#include "music/playerClock.h"
+#include "music/playerControl.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // with the PIT, and prints the average and the worst in microseconds. A
 // frame must stay under one refresh, 14286 us, for the show to hold 70
 // frames a second.
-#include "music/playerClock.h"
+#include "music/playerControl.h"
 #include "platform/dos/frameStages.h"
 #include "platform/dos/stub.h"
 #include "platform/pc.h"

@@ -275,9 +275,9 @@ TEST(AmdplayRun, AFileItCannotReadIsAReadErrorNotAnInvalidModule) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.out.find("No such file or directory"), std::string::npos) << missing.out;
     // Too long: the reading stops one byte past the format's bound.
-    std::string long_ = readFile(dir / "m.amd");
-    long_.resize(200000);
-    std::ofstream(dir / "long.amd", std::ios::binary) << long_;
+    std::string oversized = readFile(dir / "m.amd");
+    oversized.resize(200000);
+    std::ofstream(dir / "long.amd", std::ios::binary) << oversized;
     const Result tooLong = runAmdplay("--check " + (dir / "long.amd").string());
     EXPECT_EQ(tooLong.status, 2);
     EXPECT_NE(tooLong.out.find("offset 0x10000: the module is longer than 65,536 bytes"), std::string::npos)

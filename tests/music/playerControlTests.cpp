@@ -49,7 +49,7 @@ ModulePlan channelZeroSong(const std::map<int, Event>& rows) {
     return plan;
 }
 
-TEST(PlayerClock, FrameDividerTicksOnTwoCallsOfThree) {
+TEST(PlayerControl, FrameDividerTicksOnTwoCallsOfThree) {
     resetPlayerVariables();
     std::string pattern;
     for (int call = 1; call <= 9; ++call) {
@@ -58,7 +58,7 @@ TEST(PlayerClock, FrameDividerTicksOnTwoCallsOfThree) {
     EXPECT_EQ(pattern, "x.xx.xx.x");
 }
 
-TEST(PlayerClock, InitClearsTheStateAndKeepsThePlayerVariables) {
+TEST(PlayerControl, InitClearsTheStateAndKeepsThePlayerVariables) {
     PlayerRig rig;
     std::memset(&rig.state, 0x5A, sizeof rig.state);
     frameDividerDue(); // moves the divider on
@@ -74,7 +74,7 @@ TEST(PlayerClock, InitClearsTheStateAndKeepsThePlayerVariables) {
     EXPECT_EQ(playerVariables.rhythmShadow, 0x80);
 }
 
-TEST(PlayerClock, WithoutAnOplTicksChangeNothing) {
+TEST(PlayerControl, WithoutAnOplTicksChangeNothing) {
     ModulePlan plan = channelZeroSong({{0, {1, 4, 1, 1, 5}}, {1, {0, 0, 0, 7, 1}}});
     PlayerRig rig(plan, false);
     rig.init();
@@ -86,7 +86,7 @@ TEST(PlayerClock, WithoutAnOplTicksChangeNothing) {
     EXPECT_EQ(rig.mark(), start);
 }
 
-TEST(PlayerClock, CallerDrivenModeTouchesNeitherTimerNorVectors) {
+TEST(PlayerControl, CallerDrivenModeTouchesNeitherTimerNorVectors) {
     PlayerRig rig(channelZeroSong({{0, {0, 0, 0, 7, 47}}}));
     pc::disableInterrupts();
     rig.init();
@@ -98,12 +98,12 @@ TEST(PlayerClock, CallerDrivenModeTouchesNeitherTimerNorVectors) {
     EXPECT_EQ(oplWrites(rig.trace).size(), 2u * 257);
 }
 
-TEST(PlayerClock, TimerModeInstallsItsHandlerAndRestoresTheOldOne) {
+TEST(PlayerControl, TimerModeInstallsItsHandlerAndRestoresTheOldOne) {
     PlayerRig rig;
     const pc::InterruptHandler bios = emulatedPc().dosGetInterruptVector(8);
     rig.trace.clear();
     pc::disableInterrupts();
-    rig.init(0);
+    rig.init(PlayMode::ownTimer);
     EXPECT_EQ(timerEvents(rig.trace), (std::vector<MachineEvent>{
         {Kind::disableInterrupts, 0, 0, 0}, {Kind::disableInterrupts, 0, 0, 0},
         {Kind::getVector, 0, 8, 0}, {Kind::setVector, 0, 8, 0},
@@ -135,18 +135,20 @@ TEST(PlayerClock, TimerModeInstallsItsHandlerAndRestoresTheOldOne) {
     EXPECT_EQ(emulatedPc().pit.divisor(), 0xFFFF);
 }
 
-TEST(PlayerClock, TempoCommandsReloadTheTimer) {
+TEST(PlayerControl, TempoCommandsReloadTheTimer) {
     struct Case {
         int param;
-        std::uint8_t mode;
+        PlayMode mode;
         std::vector<int> bytes;
     };
+    constexpr PlayMode timer = PlayMode::ownTimer;
+    constexpr PlayMode caller = PlayMode::callerDriven;
     const Case cases[] = {
-        {47, 0, {0x2A, 0x63}}, // 1193180 / 47 = 25386
-        {47, 1, {}},           // caller-driven: nothing
-        {0, 0, {0xFF, 0xFF}},  // tempo 0 stops the timer in either mode
-        {0, 1, {0xFF, 0xFF}},
-        {32, 0, {0xA6, 0x91}}, // 37286
+        {47, timer, {0x2A, 0x63}},  // 1193180 / 47 = 25386
+        {47, caller, {}},           // caller-driven: nothing
+        {0, timer, {0xFF, 0xFF}},   // tempo 0 stops the timer in either mode
+        {0, caller, {0xFF, 0xFF}},
+        {32, timer, {0xA6, 0x91}},  // 37286
     };
     for (const Case& c : cases) {
         PlayerRig rig(channelZeroSong({{0, {0, 0, 0, 7, c.param}}}));
@@ -154,11 +156,11 @@ TEST(PlayerClock, TempoCommandsReloadTheTimer) {
         pc::disableInterrupts(); // the ticks below are this test's own
         const std::size_t start = rig.mark();
         rig.tick(6);
-        EXPECT_EQ(timerBytes(rig.trace, start), c.bytes) << c.param << " " << int{c.mode};
+        EXPECT_EQ(timerBytes(rig.trace, start), c.bytes) << c.param << " " << static_cast<int>(c.mode);
     }
 }
 
-TEST(PlayerClock, TheIntroSoundsItsFirstRowInTheNinthFrame) {
+TEST(PlayerControl, TheIntroSoundsItsFirstRowInTheNinthFrame) {
     resetEmulatedPc();
     resetShowState();
     std::vector<MachineEvent> trace;
@@ -186,7 +188,7 @@ TEST(PlayerClock, TheIntroSoundsItsFirstRowInTheNinthFrame) {
     }
 }
 
-TEST(PlayerClock, WithoutAnOplTheShowRunsSilentAndEndsWithTheExitMessage) {
+TEST(PlayerControl, WithoutAnOplTheShowRunsSilentAndEndsWithTheExitMessage) {
     resetEmulatedPc();
     resetShowState();
     EmulatedPc& machine = emulatedPc();
