@@ -2,8 +2,8 @@
 # Instructions per frame of each stage of the intro's frame as the DOS build
 # compiles it: frame-cost-i386 under callgrind. A stage's count reads as
 # DOSBox cycles, so the milliseconds given are those of a machine running
-# DOSBox's fixed N instructions a millisecond (see
-# platform/dos/frameCostI386.cpp for what is and is not counted).
+# DOSBox's fixed N instructions a millisecond (see bench/dos/frameCostI386.cpp
+# and bench/dos/standInMachine.cpp for what is and is not counted).
 set -euo pipefail
 
 usage() {

@@ -2,9 +2,10 @@
 # The dependency rules the build relies on: the show's code (frame/,
 # effects/, music/, assets/) includes only platform/, its own folders,
 # standard headers and the chip's register map (opl2/registers.h, which is
-# constants only and freestanding); the chip model (opl2/) only itself and the standard
-# library; nothing but the window presenter includes SDL, and nothing but
-# the video writer FFmpeg.
+# constants only and freestanding); the machine (platform/) only itself and
+# standard headers, nothing of the show; the chip model (opl2/) only itself
+# and the standard library; nothing but the window presenter includes SDL,
+# and nothing but the video writer FFmpeg.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 status=0
@@ -24,6 +25,15 @@ if [ -n "$bad" ]; then
   echo "opl2/registers.h includes nothing but <cstdint> (the show's code includes it):"
   echo "$bad"
   status=1
+fi
+machine=$(git ls-files 'platform/*' | grep -E '\.(h|cpp)$' || true)
+if [ -n "$machine" ]; then
+  bad=$(grep -n -E '#include +"' $machine | grep -v -E '#include +"platform/' || true)
+  if [ -n "$bad" ]; then
+    echo "the machine (platform/) includes only its own headers and standard headers:"
+    echo "$bad"
+    status=1
+  fi
 fi
 chip=$(git ls-files 'opl2/*' | grep -E '\.(h|cpp)$' || true)
 if [ -n "$chip" ]; then

@@ -41,15 +41,42 @@ void waitForRetrace() {
     }
 }
 
-} // namespace
-
-void composeFrame(u8* target) {
+// The frame's steps. Never inlined into a caller, so that a profiler can
+// tell them apart.
+[[gnu::noinline]] void boardStage(u8* target) {
     advanceLogoColumn();
     advanceCheckerBoard();
     drawCheckerBoard(target);
-    drawLogoColumn(target);
-    drawStripScroller(target);
-    drawZoomPages(target);
+}
+[[gnu::noinline]] void logoStage(u8* target) { drawLogoColumn(target); }
+[[gnu::noinline]] void stripStage(u8* target) { drawStripScroller(target); }
+[[gnu::noinline]] void zoomStage(u8* target) { drawZoomPages(target); }
+[[gnu::noinline]] void musicStage(u8*) { FrameDivider(); }
+[[gnu::noinline]] void presentStage(u8* source) { pc::copyToVideoMemory(source, presentDwords); }
+
+} // namespace
+
+// composeFrame runs the first composeStageCount; the frame loop then runs
+// the music's and the present's.
+const FrameStage frameStages[frameStageCount] = {
+    {"board (advance both, draw)", boardStage}, {"logo column", logoStage},
+    {"strip scroller", stripStage},             {"zoom pages", zoomStage},
+    {"music tick", musicStage},                 {"copy to video memory", presentStage},
+};
+
+void composeFrame(u8* target) {
+    for (u8 stage = 0; stage < composeStageCount; ++stage) {
+        frameStages[stage].run(target);
+    }
+}
+
+void startShow() {
+    pc::disableInterrupts();
+    buildSineTable();
+    initZoomAngles();
+    pc::biosSetVideoMode(vga::graphicsMode);
+    musicStart();
+    uploadPalette();
 }
 
 void resetShowState() {
@@ -62,18 +89,12 @@ void resetShowState() {
 }
 
 void introMain() {
-    pc::disableInterrupts();
-    buildSineTable();
-    initZoomAngles();
-    pc::biosSetVideoMode(vga::graphicsMode);
-    musicStart();
-    uploadPalette();
-
+    startShow();
     for (;;) {
         composeFrame(frameBuffer);
-        FrameDivider();
+        musicStage(frameBuffer);
         waitForRetrace();
-        pc::copyToVideoMemory(frameBuffer, presentDwords);
+        presentStage(frameBuffer);
         if (pc::inPort(keyboard::dataPort) == keyboard::escMakeCode) {
             break;
         }

@@ -9,9 +9,26 @@
 // DOS does not return at all.
 void introMain();
 
+// The start-up, in its order, up to the first frame: interrupts off, the
+// sine table, the zoom pages' angles, video mode 0x13, the music player,
+// the palette.
+void startShow();
+
 // Steps 1 to 6 of one frame: advance every effect once and compose the
 // picture, layer over layer, into frameBuffer (64000 bytes, 4-byte aligned).
 void composeFrame(u8* frameBuffer);
+
+// One frame as the frame loop runs it, cut into the stages that the cost
+// programs time: composeFrame's steps in four stages, then the music tick
+// and the copy of frameBuffer to video memory (the loop waits for the
+// retrace between these two).
+struct FrameStage {
+    const char* name;
+    void (*run)(u8* frameBuffer);
+};
+inline constexpr u8 composeStageCount = 4;
+inline constexpr u8 frameStageCount = 6;
+extern const FrameStage frameStages[frameStageCount];
 
 // Puts every effect and the music player's variables back at their stored
 // start values, as when the program is loaded. The program itself never

@@ -9,7 +9,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
-scripts/ensure-packages.sh ci/apt-packages.txt ci/apt-packages-tests.txt
+scripts/ensure-packages.sh ci/apt-packages.txt ci/apt-packages-tests.txt ci/apt-packages-web.txt
 ci/checkIncludes.sh
 summary=()
 for preset in debug release clang asan; do

@@ -2,7 +2,7 @@
 # window: source this file. Each function prints one number.
 
 # pixelCount PICTURE: all its pixels.
-pixelCount() { identify -format '%[fx:w*h]' "$1"; }
+pixelCount() { identify -format '%w %h' "$1" | awk '{ print $1 * $2 }'; }
 
 # colourCount PICTURE R,G,B TOLERANCE: the pixels whose red, green and blue
 # each lie within TOLERANCE of R,G,B (a 16-bit surface rounds the colours).

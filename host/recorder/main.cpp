@@ -17,6 +17,7 @@
 #include "host/cli/progress.h"
 #include "host/cli/stopSignals.h"
 #include "host/pc/emulatedPc.h"
+#include "host/pc/frameHash.h"
 #include "host/pc/soundRender.h"
 #include "host/recorder/indexedPng.h"
 #include "host/recorder/recorderOptions.h"
@@ -73,6 +74,7 @@ bool dumpAssets(const std::filesystem::path& dir, PartialOutputs& partial) {
 // The files the run writes as it goes.
 struct RunFiles {
     OutputFile hashes;
+    OutputFile oplHashes;
     WavWriter wav;
     VgmWriter vgm;
     VideoWriter video; // under a temporary name until finished
@@ -100,7 +102,7 @@ bool openRunFiles(const RecorderOptions& options, RunFiles& files, PartialOutput
         }
         return true;
     };
-    if (!open(files.hashes, options.frameHashesFile)) {
+    if (!open(files.hashes, options.frameHashesFile) || !open(files.oplHashes, options.oplHashesFile)) {
         return false;
     }
     if (options.vgmFile) {
@@ -129,16 +131,14 @@ bool openRunFiles(const RecorderOptions& options, RunFiles& files, PartialOutput
     return true;
 }
 
-// FNV-1a over video memory, then the DAC: the picture as a viewer sees it.
-std::uint64_t frameHash(const Vga& vga) {
-    std::uint64_t hash = 0xCBF29CE484222325;
-    auto mix = [&hash](const auto& bytes) {
-        for (std::uint8_t b : bytes) {
-            hash = (hash ^ b) * 0x100000001B3;
-        }
-    };
-    mix(vga.videoMemory());
-    mix(vga.dac());
+// Each write's register and value, in order: what the chip was told. The
+// time stamps are the emulated clock's, which the WAV holds.
+std::uint64_t oplWritesHash(const std::vector<StampedOplWrite>& writes) {
+    std::uint64_t hash = fnvOffsetBasis;
+    for (const StampedOplWrite& w : writes) {
+        mixFnv(hash, w.reg);
+        mixFnv(hash, w.value);
+    }
     return hash;
 }
 
@@ -241,6 +241,22 @@ int main(int argc, char** argv) {
         }
         writeFailed = true;
     };
+    // The OPL2 writes of one present (its frame's number) or of the exit
+    // path, as a line of the sound golden.
+    auto hashOplWrites = [&](const char* label) {
+        if (!options->oplHashesFile) {
+            return;
+        }
+        const std::vector<StampedOplWrite>& writes = machine.opl.writes();
+        char line[48];
+        const int size = std::snprintf(line, sizeof line, "%-6s %4zu %016llx\n", label, writes.size(),
+                                       static_cast<unsigned long long>(oplWritesHash(writes)));
+        const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(line),
+                                                  static_cast<std::size_t>(size));
+        if (!files.oplHashes.write(bytes)) {
+            failed(files.oplHashes.error());
+        }
+    };
     // Each present takes the OPL2 writes stamped since the last one: into the
     // sound, and into the VGM at the given sample (frame k's, the start-up's
     // with frame 1's, at its first sample).
@@ -293,6 +309,9 @@ int main(int argc, char** argv) {
                 failed(files.hashes.error());
             }
         }
+        char frameLabel[16];
+        std::snprintf(frameLabel, sizeof frameLabel, "%06u", frame);
+        hashOplWrites(frameLabel);
         takeOplWrites(samplesPerFrame * (frame - 1));
         // The next frame's FrameDivider ticks when the divider's count is at 1.
         if (playerVariables.dividerCount == 1) {
@@ -325,6 +344,7 @@ int main(int argc, char** argv) {
         endByStopSignal();
     }
     // The exit path silences the chip after the last present.
+    hashOplWrites("exit");
     takeOplWrites(samplesPerFrame * frame);
     if (sound && !writeFailed) {
         sound->finish(samples);
@@ -345,6 +365,9 @@ int main(int argc, char** argv) {
     }
     if (options->frameHashesFile && !writeFailed && !files.hashes.close()) {
         failed(files.hashes.error());
+    }
+    if (options->oplHashesFile && !writeFailed && !files.oplHashes.close()) {
+        failed(files.oplHashes.error());
     }
     if (writeFailed) {
         return fileErrorStatus;

@@ -20,6 +20,9 @@ const char* const recorderUsage =
     "  --dump-assets DIR   write the show's stored data, one file each\n"
     "  --frame-hashes FILE one line per frame: its number and a 64-bit hash of\n"
     "                      video memory and the DAC (the golden test's form)\n"
+    "  --opl-hashes FILE   one line per frame: its number, the count of OPL2\n"
+    "                      register writes it made and a 64-bit hash of them,\n"
+    "                      then the exit's (the sound golden's form)\n"
     "  --wav FILE          write the OPL2's sound as 16-bit mono PCM WAV (RF64\n"
     "                      when it is too long for a WAV's 4 GiB)\n"
     "  --rate HZ|native    the sound's rate in the WAV and the video: 8000 to\n"
@@ -55,6 +58,7 @@ constexpr KnownOption recorderKnownOptions[] = {
     {"--png-frames", true},
     {"--dump-assets", true},
     {"--frame-hashes", true},
+    {"--opl-hashes", true},
     WavOptions::knownOptions[0],
     WavOptions::knownOptions[1],
     {"--vgm", true},
@@ -95,6 +99,7 @@ std::vector<NamedPath> RecorderOptions::outputs() const {
     add("--png", pngDir, NamedPath::Kind::folder);
     add("--dump-assets", dumpAssetsDir, NamedPath::Kind::folder);
     add("--frame-hashes", frameHashesFile, NamedPath::Kind::file);
+    add("--opl-hashes", oplHashesFile, NamedPath::Kind::file);
     add("--wav", wav.file, NamedPath::Kind::file);
     add("--vgm", vgmFile, NamedPath::Kind::file);
     add("--video", video.file, NamedPath::Kind::file);
@@ -140,6 +145,8 @@ std::optional<RecorderOptions> parseRecorderOptions(const std::vector<std::strin
             }
         } else if (a.option == "--frame-hashes") {
             options.frameHashesFile = value;
+        } else if (a.option == "--opl-hashes") {
+            options.oplHashesFile = value;
         } else if (WavOptions::isOption(a.option)) {
             taken = options.wav.take(a.option, value, error);
         } else if (VideoOptions::isOption(a.option)) {

@@ -20,6 +20,7 @@ struct RecorderOptions {
     std::optional<FrameList> pngFrames; // none: every frame
     std::optional<std::filesystem::path> dumpAssetsDir;
     std::optional<std::filesystem::path> frameHashesFile;
+    std::optional<std::filesystem::path> oplHashesFile;
     WavOptions wav;
     std::optional<std::filesystem::path> vgmFile;
     VideoOptions video;

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "tests/host/runProgram.h"
+#include "tests/host/testFiles.h"
 #include "tests/host/vgmRead.h"
 
 namespace {
@@ -26,7 +27,7 @@ Result runAmdplay(const std::string& args, const std::string& prefix = "") {
     return runProgram(prefix + std::string(AMDPLAY) + " " + args + " 2>&1");
 }
 
-const std::string song = std::string(INTRO_FUZZ_CORPUS) + "/song.amd";
+const std::string song = std::string(INTRO_FUZZ_CORPUS) + "/valid-nine-commands.amd";
 
 TEST(AmdplayRun, ChecksAModuleAndSummarisesIt) {
     const Result r = runAmdplay("--check " + song);
@@ -99,8 +100,8 @@ TEST(AmdplayRun, AWholePassLoopsWhereTheSongComesBackInEitherMode) {
         EXPECT_EQ(vgm.tag[vgmTag::track], "Glimmerkeep 2");
         EXPECT_EQ(vgm.tag[vgmTag::author], "Tebrinox");
         EXPECT_EQ(vgm.tag[vgmTag::converter], "amdplay");
-        EXPECT_EQ(vgm.tag[vgmTag::notes].substr(0, 25 + std::string(mode).size()),
-                  "song.amd, played in " + std::string(mode) + " mode") << vgm.tag[vgmTag::notes];
+        const std::string notes = fs::path(song).filename().string() + ", played in " + mode + " mode";
+        EXPECT_EQ(vgm.tag[vgmTag::notes].substr(0, notes.size()), notes) << vgm.tag[vgmTag::notes];
     }
     fs::remove(base + "-whole.vgm");
     fs::remove(base + "-longer.vgm");
@@ -173,13 +174,6 @@ TEST(AmdplayRun, WritesAWavAtTheAskedRateThatSounds) {
     }
     EXPECT_GT(loudest, 1000);
     fs::remove(out);
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 // A folder of this process's own, with a copy of the song in it.

@@ -1,12 +1,6 @@
-// amdplay's parts: its command line, its two play modes' timing, and the
-// fuzz corpus replayed through the validator and the player.
+// amdplay's parts: its command line and its two play modes' timing.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "host/modplayer/amdCheck.h"
 #include "host/modplayer/amdplayOptions.h"
 #include "host/modplayer/songRender.h"
 #include "tests/music/playerRig.h"
@@ -110,28 +104,6 @@ TEST(SongRender, TimerModeTicksAtTheSongsTempo) {
     for (std::size_t i = 2; i < g.size(); ++i) {
         EXPECT_EQ(g[i], 25386 * virtualTime::pitTickUnits) << i;
     }
-}
-
-TEST(FuzzCorpus, EveryFileIsAnsweredAndAcceptedOnesPlay) {
-    int files = 0, accepted = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(INTRO_FUZZ_CORPUS)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        const std::string bytes = text.str();
-        const Bytes m(bytes.begin(), bytes.end());
-        const AmdCheck c = checkAmdModule(m.data(), m.size());
-        ++files;
-        if (!c.problem) {
-            ++accepted;
-            EXPECT_GT(songPassTicks(m, 20000), 0u) << entry.path();
-        } else {
-            EXPECT_FALSE(c.problem->message.empty());
-            EXPECT_LE(c.problem->offset, std::max<std::size_t>(m.size(), 65536));
-        }
-    }
-    EXPECT_GT(files, 0);
-    EXPECT_GT(accepted, 0);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "host/cli/commandLine.h"
 #include "host/cli/outputFiles.h"
 #include "host/wav/wavFile.h"
+#include "tests/host/testFiles.h"
 
 namespace {
 
@@ -212,13 +213,6 @@ TEST_F(PartialOutputsTest, AFailedRunRemovesWhatItMadeAndAKeptOneStays) {
         make("shared/someone-elses.txt"); // a folder that holds other files stays
     }
     EXPECT_TRUE(fs::exists(at("shared/someone-elses.txt")));
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 std::uint64_t le(const std::string& bytes, std::size_t at, int size) {

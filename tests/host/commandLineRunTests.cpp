@@ -17,7 +17,7 @@ struct Program {
     std::string writesToStdout; // arguments and surroundings of a run that prints
 };
 
-const std::string song = std::string(INTRO_FUZZ_CORPUS) + "/song.amd";
+const std::string song = std::string(INTRO_FUZZ_CORPUS) + "/valid-nine-commands.amd";
 // The show without hardware, ended as SIGTERM ends it: through its exit path.
 const std::string quietShow = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout --preserve-status -s TERM 1 ";
 

@@ -85,7 +85,7 @@ TEST(RecorderOptions, TakesJoinedValuesAndNamesEveryOutput) {
     std::string error;
     const auto options = parseRecorderOptions(
         {"--frames=70", "-q", "--png=d", "--png-frames=1,70", "--wav", "-", "--vgm=a.vgm",
-         "--frame-hashes", "h.txt", "--dump-assets", "assets", "--video=v.mkv"},
+         "--frame-hashes", "h.txt", "--opl-hashes=o.txt", "--dump-assets", "assets", "--video=v.mkv"},
         error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->frames, 70u);
@@ -94,8 +94,8 @@ TEST(RecorderOptions, TakesJoinedValuesAndNamesEveryOutput) {
     for (const NamedPath& p : options->outputs()) {
         outputs += p.option + "=" + p.path.string() + (p.kind == NamedPath::Kind::folder ? "/ " : " ");
     }
-    EXPECT_EQ(outputs,
-              "--png=d/ --dump-assets=assets/ --frame-hashes=h.txt --wav=- --vgm=a.vgm --video=v.mkv ");
+    EXPECT_EQ(outputs, "--png=d/ --dump-assets=assets/ --frame-hashes=h.txt --opl-hashes=o.txt --wav=- "
+                       "--vgm=a.vgm --video=v.mkv ");
 }
 
 TEST(RecorderOptions, WavRateDefaultsTo48000AndNativeIsTheChipsOwn) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "tests/host/runProgram.h"
+#include "tests/host/testFiles.h"
 #include "tests/host/vgmRead.h"
 
 namespace {
@@ -24,20 +25,7 @@ Result runRecorder(const std::string& args) {
     return runProgram(std::string(INTRO_RECORD) + " " + args + " 2>/dev/null");
 }
 
-fs::path freshDir(const std::string& name) {
-    // Per process, so that runs in other checkouts on the machine keep apart.
-    const fs::path dir = fs::temp_directory_path() /
-                         ("intro-record-test-" + name + "-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    return dir;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+fs::path freshDir(const std::string& name) { return freshTestPath("intro-record-test", name); }
 
 TEST(RecorderRun, WritesTheListedFramesAndPrintsTheExitMessage) {
     const fs::path dir = freshDir("png");
@@ -249,7 +237,7 @@ TEST(RecorderRun, OutputsThatAreOneFileAreRefusedBeforeAnythingIsWritten) {
         std::string standardOutput = "/dev/null";
     };
     const Case cases[] = {
-        {"--wav " + x + " --vgm " + x + " --frame-hashes " + x, "are the same file"},
+        {"--wav " + x + " --vgm " + x + " --frame-hashes " + x + " --opl-hashes " + x, "are the same file"},
         {"--wav " + x + " --vgm " + (dir / "." / "x").string(), "are the same file"},
         {"--wav - --vgm -", "--wav and --vgm would both write to standard output"},
         {"--frame-hashes " + x, "--frame-hashes " + x + " and standard output are the same file", x},
@@ -323,27 +311,40 @@ TEST(RecorderRun, AWavOnStandardOutputMovesTheExitMessageToStandardError) {
     EXPECT_EQ(message.out.substr(0, 31), "FANATICO presents Glimmerkeep 2");
 }
 
-// The per-frame hashes of the picture and palette, checked in. Release and
-// debug builds both run this, so it also shows the run is deterministic.
-// After an intended change, rewrite the file with
-//   intro-record --frames 1200 --quiet --frame-hashes tests/golden/frame-hashes.txt
-TEST(RecorderRun, FramesMatchTheGoldenHashes) {
+// A golden list checked in, against the one the recorder writes now with
+// `args` and the list's option: the first differing line is the one shown.
+void expectGolden(const std::string& args, const std::string& option, const std::string& name) {
     const fs::path dir = freshDir("golden");
     fs::create_directories(dir);
-    const fs::path hashes = dir / "frame-hashes.txt";
-    ASSERT_EQ(runRecorder("--frames 1200 --quiet --frame-hashes " + hashes.string()).status, 0);
-    const std::string expected = readFile(fs::path(INTRO_GOLDEN_DIR) / "frame-hashes.txt");
-    const std::string actual = readFile(hashes);
+    const fs::path list = dir / name;
+    ASSERT_EQ(runRecorder(args + " --quiet " + option + " " + list.string()).status, 0);
+    const std::string expected = readFile(fs::path(INTRO_GOLDEN_DIR) / name);
+    const std::string actual = readFile(list);
     ASSERT_FALSE(expected.empty());
     if (actual != expected) {
         std::istringstream a(actual), e(expected);
         std::string lineA, lineE;
         while (std::getline(e, lineE) && std::getline(a, lineA)) {
-            ASSERT_EQ(lineA, lineE) << "first differing frame";
+            ASSERT_EQ(lineA, lineE) << "first differing line of " << name;
         }
-        FAIL() << "the hash lists differ in length";
+        FAIL() << "the lists of " << name << " differ in length";
     }
     fs::remove_all(dir);
+}
+
+// The per-frame hashes of the picture and palette, and of the OPL2 register
+// writes, checked in. Release and debug builds both run these, so they also
+// show the run is deterministic. After an intended change (the picture's
+// data, an edit of the song), rewrite the file and review its diff:
+//   intro-record --frames 1200 --quiet --frame-hashes tests/golden/frame-hashes.txt
+//   intro-record --frames 3500 --quiet --opl-hashes tests/golden/opl-hashes.txt
+TEST(RecorderRun, FramesMatchTheGoldenHashes) {
+    expectGolden("--frames 1200", "--frame-hashes", "frame-hashes.txt");
+}
+
+// 50 s: one pass of the song (48 s) and the start of the next.
+TEST(RecorderRun, OplWritesMatchTheGoldenHashes) {
+    expectGolden("--frames 3500", "--opl-hashes", "opl-hashes.txt");
 }
 
 } // namespace

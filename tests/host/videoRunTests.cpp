@@ -23,6 +23,7 @@ extern "C" {
 #include <vector>
 
 #include "tests/host/runProgram.h"
+#include "tests/host/testFiles.h"
 
 namespace {
 
@@ -36,18 +37,9 @@ constexpr int showHeight = 200;
 constexpr int checkedFrame = 100;
 
 fs::path freshDir(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("intro-video-test-" + name + "-" + std::to_string(getpid()));
-    fs::remove_all(dir);
+    const fs::path dir = freshTestPath("intro-video-test", name);
     fs::create_directories(dir);
     return dir;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 ProgramResult runRecorder(const std::string& args) {

@@ -132,26 +132,33 @@ std::string showSongChanged(const std::string& after, const std::string& from, c
     return song.replace(at, from.size(), to);
 }
 
-TEST(Assetc, TheEmbeddedSongKeepsEachFigureOrTheBuildStopsNamingIt) {
-    EXPECT_NO_THROW(assetc::compileEmbeddedSong(
-        assetc::SourceFile::fromText("song.txt", showSongChanged("", "", ""))));
+// The compiler holds the song only to the format: edits that move its
+// figures (the order list, the track count, the commands and instruments
+// used, the first row's tempo, the byte count) build, and the tests of the
+// embedded song and the sound golden say what changed.
+TEST(Assetc, TheShowSongTakesEditsThatKeepToTheFormat) {
+    const auto compile = [](const std::string& text) {
+        return assetc::compileSong(assetc::SourceFile::fromText("song.txt", text));
+    };
+    const Bytes unchanged = compile(showSongChanged("", "", ""));
     struct Change {
-        const char *after, *from, *to, *figure;
+        const char *after, *from, *to;
     };
     const Change changes[] = {
-        {"", "orders 0 1 0 1 2 3 4", "orders 0 1 0 1 2 3 3", "orders 0 1 0 1 2 3 4, then 4 2"},
-        {"", "unplayed 4 2", "unplayed 4", "orders 0 1 0 1 2 3 4, then 4 2"},
-        {"pattern 3", "A-3 06 0 037", "A-3 06 0 036", "31 tracks, not 32"},
-        {"", "A-5 .. 1 001", "A-5 .. 3 001", "commands 0 1 2 4 7 8 9 used, not 0 1 2 3 4 7 8 9"},
-        {"", "C-5 14 7 005", "C-5 16 7 005", "15 of the 26 instruments used, not 16"},
-        {"", "A-5 .. 1 001", "A-5 05 1 001", "exactly one event with a note and no instrument, not 0"},
-        {"", "--- .. 7 047", "--- .. 7 046", "row 0 of pattern 0 sets speed 6"},
-        {"", "C-5 14 7 005", "C-5 14 7 004", "row 0 of pattern 0 sets speed 6"},
-        {"pattern 3", "E-6 15 9 ...", "--- .. . ...", "5657 bytes in all, not 5654"},
+        {"", "orders 0 1 0 1 2 3 4", "orders 0 1 0 1 2 3 3"},
+        {"", "unplayed 4 2", "unplayed 4"},
+        {"pattern 3", "A-3 06 0 037", "A-3 06 0 036"},
+        {"", "A-5 .. 1 001", "A-5 .. 3 001"},
+        {"", "C-5 14 7 005", "C-5 16 7 005"},
+        {"", "A-5 .. 1 001", "A-5 05 1 001"},
+        {"", "--- .. 7 047", "--- .. 7 046"},
+        {"", "C-5 14 7 005", "C-5 14 7 004"},
+        {"pattern 3", "E-6 15 9 ...", "--- .. . ..."},
     };
     for (const Change& c : changes) {
-        assetcTest::expectRefused({assetc::compileEmbeddedSong, showSongChanged(c.after, c.from, c.to), 0,
-                                   c.figure});
+        Bytes edited;
+        EXPECT_NO_THROW(edited = compile(showSongChanged(c.after, c.from, c.to))) << c.to;
+        EXPECT_NE(edited, unchanged) << c.to;
     }
 }
 

@@ -32,8 +32,7 @@ Bytes compileScrollText(const SourceFile& source);
 Bytes compileZoomFont(const SourceFile& source);
 Bytes compileZoomGlyphs(const SourceFile& source);
 Bytes compilePages(const SourceFile& source);
+// song.txt to a packed module, which must pass the module validator.
 Bytes compileSong(const SourceFile& source);
-// compileSong, then the checks of the figures the embedded song keeps.
-Bytes compileEmbeddedSong(const SourceFile& source);
 
 } // namespace assetc

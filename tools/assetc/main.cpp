@@ -37,7 +37,7 @@ constexpr AssetKind assetKinds[] = {
     {"zoomfont.txt", "zoomFont", "u8", "zoomfont.bin", assetc::compileZoomFont},
     {"zoomfont.txt", "zoomGlyphs", "u8", "zoomglyphs.bin", assetc::compileZoomGlyphs},
     {"pages.txt", "pages", "u8", "pages.bin", assetc::compilePages},
-    {"song.txt", "song", "u8", "song.amd", assetc::compileEmbeddedSong},
+    {"song.txt", "song", "u8", "song.amd", assetc::compileSong},
 };
 
 constexpr const char* usage =

@@ -16,6 +16,7 @@
 // Rows not listed are empty. Identical tracks are stored once, each numbered
 // by the first pattern slot that plays it: pattern x 9 + channel.
 #include <array>
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "assets/amdLayout.h"
+#include "host/modplayer/amdCheck.h"
 #include "tools/assetc/compilers.h"
 
 namespace assetc {
@@ -318,6 +320,16 @@ Bytes compileSong(const SourceFile& source) {
     if (image.size() > maxModuleBytes) {
         source.fail(0, "the packed module is " + std::to_string(image.size()) +
                            " bytes; it must fit in " + std::to_string(maxModuleBytes));
+    }
+    // Last, the packed bytes against every limit the player relies on, as
+    // amdplay --check reads any module: what the song says is free to
+    // change, and only what the player cannot play stops the build.
+    const AmdCheck check = checkAmdModule(image.data(), image.size());
+    if (check.problem) {
+        char offset[16];
+        std::snprintf(offset, sizeof offset, "0x%05X", check.problem->offset);
+        source.fail(0, std::string("the packed module breaks a limit of the format at ") + offset +
+                           ": " + check.problem->message);
     }
     return image;
 }

@@ -4,8 +4,9 @@
 // with the PIT, and prints the average and the worst in microseconds. A
 // frame must stay under one refresh, 14286 us, for the show to hold 70
 // frames a second.
+#include "bench/dos/frameCost.h"
+#include "frame/intro.h"
 #include "music/playerControl.h"
-#include "platform/dos/frameStages.h"
 #include "platform/dos/stub.h"
 #include "platform/pc.h"
 #include "platform/ports.h"
@@ -120,9 +121,7 @@ void printReport() {
 } // namespace
 
 extern "C" void dosMain() {
-    pc::disableInterrupts();
-    pc::biosSetVideoMode(vga::graphicsMode);
-    startFrameStages();
+    startShow();
     pc::outPort(pitControlPort, channel0RateGenerator);
     pc::outPort(pit::channel0DataPort, 0);
     pc::outPort(pit::channel0DataPort, 0);

@@ -1,0 +1,437 @@
+// The page's presenter: draws the show's frames into the canvas, plays its
+// sound through Web Audio at the chip's own rate, paces the show (show.js,
+// the WebAssembly of webMain.cpp) by the sound played or by the wall clock,
+// and passes keys to it as PC scan codes.
+//
+// URL parameter frames=N is the test mode: N frames unpaced, their hashes
+// and every sample kept in window.introPage for a test to read.
+'use strict';
+
+(function () {
+  const chipRateHz = 49716;
+  const framesPerSecond = 70;
+  const frameSamples = chipRateHz / framesPerSecond;
+  const pictureWidth = 320;
+  const pictureHeight = 200;
+  // The picture is shown at 4:3, the shape of the monitor it was made for.
+  const viewAspect = 4 / 3;
+  // How far the show may run ahead of playback: with sound, enough frames
+  // that the audio thread never runs dry between two of the page's timers;
+  // without, a few frames, ready when they fall due. Once there, the show
+  // sleeps until a batch of frames is due again: each wake-up costs the
+  // page more than composing a frame does.
+  const leadWithSound = 6 * frameSamples;
+  const leadSilent = 3 * frameSamples;
+  const framesPerWake = 3;
+  // The silent clock never lets the show fall further behind than this: a
+  // stall (a busy machine, a throttled tab) is waited out, not raced.
+  const longestLag = 4 * frameSamples;
+  // Frames composed but not yet heard: the lead and the audio device's
+  // delay (some 40 ms) bound how many there are.
+  const pendingFrames = 16;
+  // Scan code set 1: these keys send make codes 0x01, 0x02, ... in order;
+  // a release sends the make code with bit 7 set.
+  const keysInScanOrder = [
+    'Escape', 'Digit1', 'Digit2', 'Digit3', 'Digit4', 'Digit5', 'Digit6', 'Digit7',
+    'Digit8', 'Digit9', 'Digit0', 'Minus', 'Equal', 'Backspace', 'Tab', 'KeyQ', 'KeyW',
+    'KeyE', 'KeyR', 'KeyT', 'KeyY', 'KeyU', 'KeyI', 'KeyO', 'KeyP', 'BracketLeft',
+    'BracketRight', 'Enter', 'ControlLeft', 'KeyA', 'KeyS', 'KeyD', 'KeyF', 'KeyG', 'KeyH',
+    'KeyJ', 'KeyK', 'KeyL', 'Semicolon', 'Quote', 'Backquote', 'ShiftLeft', 'Backslash',
+    'KeyZ', 'KeyX', 'KeyC', 'KeyV', 'KeyB', 'KeyN', 'KeyM', 'Comma', 'Period', 'Slash',
+    'ShiftRight', 'NumpadMultiply', 'AltLeft', 'Space'];
+  const releaseBit = 0x80;
+  const wasmFile = 'show.wasm';
+  const audioQuantum = 128; // samples the audio thread renders at a time
+
+  // The audio thread's side: plays the chunks it is sent, silence when it
+  // has none, and reports how many of the show's samples it has played,
+  // every few of its 128-sample quanta (a report on each would cost the
+  // page more than the show does).
+  const quantaPerReport = 8;
+  const soundWorklet = `
+    class ChipSound extends AudioWorkletProcessor {
+      constructor() {
+        super();
+        this.chunks = [];
+        this.offset = 0;
+        this.played = 0;
+        this.quanta = 0;
+        this.port.onmessage = (event) => this.chunks.push(event.data);
+      }
+      process(inputs, outputs) {
+        const out = outputs[0][0];
+        let filled = 0;
+        while (filled < out.length && this.chunks.length > 0) {
+          const chunk = this.chunks[0];
+          const count = Math.min(out.length - filled, chunk.length - this.offset);
+          out.set(chunk.subarray(this.offset, this.offset + count), filled);
+          filled += count;
+          this.offset += count;
+          if (this.offset === chunk.length) {
+            this.chunks.shift();
+            this.offset = 0;
+          }
+        }
+        out.fill(0, filled);
+        this.played += filled;
+        this.quanta += 1;
+        if (filled > 0 && this.quanta % ${quantaPerReport} === 0) {
+          this.port.postMessage(this.played);
+        }
+        return true;
+      }
+    }
+    registerProcessor('chip-sound', ChipSound);`;
+
+  const params = new URLSearchParams(location.search);
+  const testFrames = /^[1-9][0-9]{0,6}$/.test(params.get('frames') || '')
+    ? Number(params.get('frames')) : 0;
+
+  // The canvas holds the picture at its own size; the page's compositor
+  // enlarges it to the 4:3 view without filtering, so it is sharp at any
+  // size, at the cost of one 320 x 200 upload a frame.
+  const screen = document.getElementById('screen');
+  screen.width = pictureWidth;
+  screen.height = pictureHeight;
+  const screenContext = screen.getContext('2d', { alpha: false });
+  const startSound = document.getElementById('startSound');
+  const exitText = document.getElementById('exitText');
+
+  // What a test reads: the run's figures, and in test mode its output.
+  const introPage = {
+    testFrames,
+    frameHashes: [],
+    sampleChunks: [],
+    ended: false,
+    problem: null,
+    exitText: null,
+    exitCode: null,
+    firstFrameShownAt: null,
+    soundState: 'none',
+    stats: { frames: 0, workMs: 0, draws: 0, drawMs: 0 },
+    samplesBase64() {
+      let binary = '';
+      for (const chunk of this.sampleChunks) {
+        const bytes = new Uint8Array(chunk.buffer, chunk.byteOffset, chunk.byteLength);
+        for (let i = 0; i < bytes.length; i += 0x8000) {
+          binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        }
+      }
+      return btoa(binary);
+    },
+  };
+  window.introPage = introPage;
+  // The show's samples played since the sound started.
+  introPage.playedSamples = () => (clock.audioBase !== null ? clock.played - clock.playedAtBase : 0);
+
+  // Frames composed ahead of playback, oldest first, each with the chip
+  // sample it falls due at.
+  const frames = [];
+  const spareImages = [];
+  let lastFrameSample = 0;
+
+  // Playback: the wall clock until the sound runs, then the samples the
+  // audio thread has played. Both in chip samples of the show's time.
+  const clock = {
+    reportedAt: 0, // when the audio thread's last report came
+    wallBase: 0,
+    wallStart: performance.now(),
+    paused: document.hidden,
+    audioBase: null,
+    playedAtBase: 0,
+    played: 0,
+  };
+  const sound = { context: null, node: null, wanted: false };
+  const scanCodes = [];
+
+  function wallSample() {
+    if (clock.paused) {
+      return clock.wallBase;
+    }
+    return clock.wallBase + (performance.now() - clock.wallStart) * chipRateHz / 1000;
+  }
+
+  function restartWallClock(fromSample) {
+    clock.wallBase = fromSample;
+    clock.wallStart = performance.now();
+  }
+
+  function playbackSample() {
+    if (clock.audioBase !== null) {
+      // Between two reports the sound has gone on playing, up to the next.
+      const since = Math.min((performance.now() - clock.reportedAt) * chipRateHz / 1000,
+                             quantaPerReport * audioQuantum);
+      return clock.audioBase + clock.played - clock.playedAtBase + since;
+    }
+    let sample = wallSample();
+    if (sample > lastFrameSample + longestLag) {
+      restartWallClock(lastFrameSample);
+      sample = lastFrameSample;
+    }
+    return sample;
+  }
+
+  // What is heard now: the samples played less the device's own delay.
+  function heardSample() {
+    const context = sound.context;
+    if (clock.audioBase === null || context === null) {
+      return playbackSample();
+    }
+    const delay = (context.outputLatency || 0) + (context.baseLatency || 0);
+    return playbackSample() - delay * chipRateHz;
+  }
+
+  function fitView(width, height) {
+    const w = Math.min(width, Math.floor(height * viewAspect));
+    const h = Math.min(height, Math.floor(w / viewAspect));
+    return { x: Math.floor((width - w) / 2), y: Math.floor((height - h) / 2), w, h };
+  }
+
+  // The largest 4:3 view that fits the window, on whole device pixels,
+  // centred; the page's black shows round it.
+  function placeView() {
+    const ratio = window.devicePixelRatio || 1;
+    const view = fitView(Math.floor(window.innerWidth * ratio), Math.floor(window.innerHeight * ratio));
+    screen.style.left = view.x / ratio + 'px';
+    screen.style.top = view.y / ratio + 'px';
+    screen.style.width = view.w / ratio + 'px';
+    screen.style.height = view.h / ratio + 'px';
+  }
+
+  function drawPicture(image) {
+    const start = performance.now();
+    screenContext.putImageData(image, 0, 0);
+    introPage.stats.draws += 1;
+    introPage.stats.drawMs += performance.now() - start;
+    if (introPage.firstFrameShownAt === null) {
+      introPage.firstFrameShownAt = performance.now();
+    }
+  }
+
+  // Each display refresh shows the newest frame that has fallen due.
+  function onAnimationFrame() {
+    if (introPage.ended) {
+      return;
+    }
+    const heard = testFrames > 0 ? Infinity : heardSample();
+    let due = null;
+    while (frames.length > 0 && frames[0].sample <= heard) {
+      if (due !== null) {
+        spareImages.push(due.image);
+      }
+      due = frames.shift();
+    }
+    if (due !== null) {
+      drawPicture(due.image);
+      spareImages.push(due.image);
+    }
+    requestAnimationFrame(onAnimationFrame);
+  }
+
+  function showProblem(text) {
+    introPage.problem = text;
+    exitText.textContent = text;
+    exitText.hidden = false;
+    screen.hidden = true;
+    startSound.hidden = true;
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    } else if (document.documentElement.requestFullscreen) {
+      document.documentElement.requestFullscreen().catch(() => {});
+    }
+  }
+
+  function showSoundState() {
+    const context = sound.context;
+    introPage.soundState = context ? context.state : 'none';
+    startSound.hidden = !(context && context.state === 'suspended' && !introPage.ended);
+    const running = context !== null && context.state === 'running' && sound.node !== null;
+    if (running && clock.audioBase === null) {
+      sound.wanted = true; // from the next frame's samples on
+    } else if (!running && clock.audioBase !== null) {
+      // Sound stopped under the show (the browser suspended it): the wall
+      // clock goes on from where the sound was.
+      restartWallClock(playbackSample());
+      clock.audioBase = null;
+      sound.wanted = false;
+    }
+  }
+
+  function resumeSound() {
+    if (sound.context && sound.context.state === 'suspended') {
+      sound.context.resume().then(showSoundState, () => {});
+    }
+  }
+
+  async function openSound() {
+    if (testFrames > 0 || !window.AudioContext || !window.AudioWorkletNode) {
+      return;
+    }
+    let context;
+    try {
+      context = new AudioContext({ sampleRate: chipRateHz, latencyHint: 'interactive' });
+    } catch (error) {
+      console.warn('No sound: this browser plays no audio at ' + chipRateHz + ' Hz', error);
+      return;
+    }
+    sound.context = context;
+    context.onstatechange = showSoundState;
+    showSoundState();
+    const url = URL.createObjectURL(new Blob([soundWorklet], { type: 'text/javascript' }));
+    try {
+      await context.audioWorklet.addModule(url);
+    } finally {
+      URL.revokeObjectURL(url);
+    }
+    const node = new AudioWorkletNode(context, 'chip-sound',
+      { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1] });
+    node.port.onmessage = (event) => {
+      clock.played = event.data;
+      clock.reportedAt = performance.now();
+    };
+    node.connect(context.destination);
+    sound.node = node;
+    showSoundState();
+  }
+
+  // The show's side (webMain.cpp's page functions).
+  const presenter = {
+    picture(rgbaPointer, frameSample, workMs) {
+      lastFrameSample = frameSample;
+      introPage.stats.frames += 1;
+      introPage.stats.workMs += workMs;
+      if (frames.length === pendingFrames) {
+        spareImages.push(frames.shift().image);
+      }
+      const image = spareImages.pop() || new ImageData(pictureWidth, pictureHeight);
+      image.data.set(Module.HEAPU8.subarray(rgbaPointer, rgbaPointer + pictureWidth * pictureHeight * 4));
+      frames.push({ sample: frameSample, image });
+    },
+    sound(samplesPointer, count, endSample) {
+      if (count === 0) {
+        return;
+      }
+      const samples = Module.HEAP16.subarray(samplesPointer >> 1, (samplesPointer >> 1) + count);
+      if (testFrames > 0) {
+        introPage.sampleChunks.push(samples.slice());
+        return;
+      }
+      if (sound.wanted && clock.audioBase === null) {
+        // Playback goes on from where the silent clock was, from here.
+        clock.audioBase = endSample - count;
+        clock.playedAtBase = clock.played;
+      }
+      if (clock.audioBase === null) {
+        return;
+      }
+      const chunk = new Float32Array(count);
+      for (let i = 0; i < count; ++i) {
+        chunk[i] = samples[i] / 32768;
+      }
+      sound.node.port.postMessage(chunk, [chunk.buffer]);
+    },
+    frameHash(high, low) {
+      introPage.frameHashes.push((high >>> 0).toString(16).padStart(8, '0') +
+                                 (low >>> 0).toString(16).padStart(8, '0'));
+    },
+    takeScanCode() {
+      return scanCodes.length > 0 ? scanCodes.shift() : -1;
+    },
+    // How long the show is to sleep before composing the frame due at
+    // frameSample; 0: it may go on now.
+    sleepBefore(frameSample) {
+      const lead = clock.audioBase !== null ? leadWithSound : leadSilent;
+      const ahead = frameSample - (playbackSample() + lead);
+      if (ahead <= 0) {
+        return 0;
+      }
+      return Math.ceil((ahead + (framesPerWake - 1) * frameSamples) * 1000 / chipRateHz);
+    },
+    showEnded(text, exitCode) {
+      introPage.ended = true;
+      introPage.exitText = text;
+      introPage.exitCode = exitCode;
+      screen.hidden = true;
+      startSound.hidden = true;
+      // The DOS console's line ends (LF, CR in either order) as the page's.
+      exitText.textContent = text.replace(/\n\r|\r\n/g, '\n').replace(/\r/g, '');
+      exitText.hidden = false;
+      if (sound.context) {
+        // The exit path's silence is queued; the sound ends with it.
+        setTimeout(() => sound.context.close(), 1000 * leadWithSound / chipRateHz + 200);
+      }
+    },
+  };
+
+  document.addEventListener('keydown', (event) => {
+    resumeSound();
+    if (event.code === 'F11') {
+      event.preventDefault();
+      if (!event.repeat) {
+        toggleFullscreen();
+      }
+      return;
+    }
+    const index = keysInScanOrder.indexOf(event.code);
+    if (index >= 0 && !introPage.ended) {
+      // The browser keeps its own shortcuts (Ctrl+R, Alt+Left ...).
+      if (!event.ctrlKey && !event.altKey && !event.metaKey) {
+        event.preventDefault();
+      }
+      scanCodes.push(index + 1);
+    }
+  });
+  document.addEventListener('keyup', (event) => {
+    const index = keysInScanOrder.indexOf(event.code);
+    if (index >= 0 && !introPage.ended) {
+      scanCodes.push((index + 1) | releaseBit);
+    }
+  });
+  document.addEventListener('pointerdown', resumeSound);
+  document.addEventListener('dblclick', toggleFullscreen);
+  window.addEventListener('resize', placeView);
+  // Out of sight the silent clock stops, so the show goes on from the same
+  // place on return; with sound the audio thread's playing is the clock.
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) {
+      clock.wallBase = wallSample();
+      clock.paused = true;
+    } else {
+      clock.paused = false;
+      restartWallClock(Math.min(clock.wallBase, lastFrameSample));
+    }
+  });
+
+  window.Module = {
+    presenter,
+    arguments: testFrames > 0 ? ['--frames', String(testFrames)] : [],
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    onAbort: (what) => showProblem('The show stopped: ' + what),
+    // Loads show.wasm, saying in the page when the browser will not (a
+    // page opened from the disk, say); a server that gives WebAssembly
+    // another type still gets it compiled, from the whole file.
+    instantiateWasm(imports, receiveInstance) {
+      WebAssembly.instantiateStreaming(fetch(wasmFile), imports)
+        .catch(() => fetch(wasmFile)
+          .then((response) => {
+            if (!response.ok) {
+              throw new Error('HTTP status ' + response.status);
+            }
+            return response.arrayBuffer();
+          })
+          .then((bytes) => WebAssembly.instantiate(bytes, imports)))
+        .then((result) => receiveInstance(result.instance),
+          (error) => showProblem('The show could not load ' + wasmFile + ' (' + error.message +
+            '). Open the page through a web server, such as scripts/web.sh starts, or let' +
+            ' the browser read local files.'));
+      return {};
+    },
+  };
+  placeView();
+  openSound().catch((error) => console.warn('No sound:', error));
+  requestAnimationFrame(onAnimationFrame);
+})();

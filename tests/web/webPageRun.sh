@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the web page with Emscripten in a build tree of its own, then runs
+# webPageTest.py against it in a headless Chromium. Exits 77 (skipped),
+# saying why, when Emscripten is missing.
+# Usage: webPageRun.sh SOURCE_DIR PAGE_BUILD_DIR INTRO_RECORD
+set -euo pipefail
+source_dir=$1 build_dir=$2 record=$3
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+for program in emcc emcmake; do
+  if ! command -v "$program" >/dev/null; then
+    echo "SKIPPED: $program is not installed (scripts/test.sh installs Emscripten)"
+    exit 77
+  fi
+done
+# Debian's emcc finds its JavaScript modules there when the node on PATH
+# is not Debian's own.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+  (cd "$source_dir" && emcmake cmake --preset web -B "$build_dir" >/dev/null)
+fi
+cmake --build "$build_dir" --parallel 4
+exec /usr/bin/python3 "$here/webPageTest.py" "$build_dir/host/web/page" "$record" \
+  "$here/../golden/frame-hashes.txt" "$here/../pictureColours.sh"

@@ -1,0 +1,282 @@
+#!/usr/bin/python3
+"""The web page in Debian's Chromium, headless, through chromedriver.
+
+Served from 127.0.0.1, the page must give, in its test mode, the golden
+frame hashes and, sample for sample, the recorder's native-rate sound;
+played paced, it must show the board's two colours and the logo's violet,
+keep to 70 frames a second, and end on Esc with the exit message as text;
+with the sound held back by the browser, its start overlay must show and a
+click must start the sound.
+
+Usage: webPageTest.py PAGE_DIR INTRO_RECORD GOLDEN_HASHES PICTURE_COLOURS_SH
+Exits 77 (skipped) when Chromium, chromedriver or Selenium is missing.
+"""
+import base64
+import functools
+import http.server
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+SKIPPED = 77
+FRAMES_FOR_HASHES = 1200
+FRAMES_FOR_SOUND = 700
+FRAMES_PER_SECOND = 70
+WAV_HEADER_BYTES = 44
+# How long a paced page runs before it is looked at, and the slack a busy
+# machine gets on the frame count (the show may be a few frames ahead).
+PACED_SECONDS = 2.0
+FRAMES_AHEAD = 8
+# How long the page stays behind another tab, and how long it is watched
+# afterwards for a race to catch up.
+BACKGROUND_SECONDS = 2.0
+AFTER_BACKGROUND_SECONDS = 0.5
+
+try:
+    from selenium import webdriver
+    from selenium.common.exceptions import TimeoutException
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+    from selenium.webdriver.support.ui import WebDriverWait
+except ImportError:
+    print("SKIPPED: python3-selenium is not installed (scripts/test.sh installs it)")
+    sys.exit(SKIPPED)
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def serve(directory):
+    """A static file server on 127.0.0.1, on a free port, in a thread."""
+    handler = functools.partial(QuietHandler, directory=directory)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".js": "text/javascript"}
+
+    def log_message(self, *args):
+        pass
+
+
+def browser(profile, sound_allowed):
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which("chromium")
+    # A container's small /dev/shm would starve Chromium; its temporary folder serves.
+    for flag in ("--headless=new", "--disable-gpu", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--no-first-run",
+                 "--disable-dev-shm-usage",
+                 "--window-size=1280,1000", "--user-data-dir=" + profile):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium's sandbox refuses root
+    if sound_allowed:
+        options.add_argument("--autoplay-policy=no-user-gesture-required")
+    service = Service(executable_path=shutil.which("chromedriver"))
+    return webdriver.Chrome(options=options, service=service)
+
+
+def wait_for(driver, script, seconds, what):
+    try:
+        return WebDriverWait(driver, seconds, poll_frequency=0.05).until(
+            lambda d: d.execute_script(script))
+    except TimeoutException:
+        state = driver.execute_script(
+            "return window.introPage ? JSON.stringify({sound: introPage.soundState,"
+            " frames: introPage.stats.frames, draws: introPage.stats.draws,"
+            " visibility: document.visibilityState}) : 'no page'")
+        raise Failure(f"timed out after {seconds} s waiting for {what} ({state})") from None
+
+
+def run_test_mode(driver, url, frames):
+    driver.get(f"{url}?frames={frames}")
+    wait_for(driver, "return window.introPage && introPage.ended", 120,
+             f"the {frames}-frame test run to end")
+    return driver.execute_script("return introPage.frameHashes")
+
+
+def check_hashes(driver, url, golden_file):
+    with open(golden_file) as file:
+        golden = [line.split()[1] for line in file if line.strip()]
+    hashes = run_test_mode(driver, url, FRAMES_FOR_HASHES)
+    check(len(hashes) == FRAMES_FOR_HASHES,
+          f"the test run gave {len(hashes)} frame hashes, not {FRAMES_FOR_HASHES}")
+    for number, (got, want) in enumerate(zip(hashes, golden[:FRAMES_FOR_HASHES]), start=1):
+        check(got == want, f"frame {number}: hash {got}, golden {want}")
+    print(f"frame hashes: the first {FRAMES_FOR_HASHES} equal the golden file")
+
+
+def check_sound(driver, url, record, work):
+    wav = os.path.join(work, "expected.wav")
+    subprocess.run([record, "--frames", str(FRAMES_FOR_SOUND), "--quiet", "--rate", "native",
+                    "--wav", wav], check=True, stdout=subprocess.DEVNULL)
+    with open(wav, "rb") as file:
+        expected = file.read()[WAV_HEADER_BYTES:]
+    run_test_mode(driver, url, FRAMES_FOR_SOUND)
+    got = base64.b64decode(driver.execute_script("return introPage.samplesBase64()"))
+    check(len(got) == len(expected),
+          f"the page rendered {len(got) // 2} samples, the recorder {len(expected) // 2}")
+    if got != expected:
+        first = next(i for i in range(0, len(got), 2) if got[i:i + 2] != expected[i:i + 2])
+        raise Failure(f"the sound differs from the recorder's from sample {first // 2}")
+    print(f"sound: {len(got) // 2} samples of {FRAMES_FOR_SOUND} frames equal the recorder's")
+
+
+def frames_over(driver, seconds):
+    """The frames the show presents in about `seconds`, and the seconds."""
+    start = driver.execute_script("return [introPage.stats.frames, performance.now()]")
+    time.sleep(seconds)
+    end = driver.execute_script("return [introPage.stats.frames, performance.now()]")
+    return end[0] - start[0], (end[1] - start[1]) / 1000
+
+
+def check_pace(driver, seconds, what):
+    frames, seconds = frames_over(driver, seconds)
+    check(frames <= seconds * FRAMES_PER_SECOND + FRAMES_AHEAD,
+          f"{what}: {frames} frames in {seconds:.2f} s, faster than {FRAMES_PER_SECOND} a second")
+    check(frames >= seconds * FRAMES_PER_SECOND / 2,
+          f"{what}: only {frames} frames in {seconds:.2f} s")
+    print(f"{what}: {frames} frames in {seconds:.2f} s")
+
+
+def check_background_tab(driver, what):
+    """With another tab in front the page goes on without piling up
+    frames, and back in front it goes on from where it is, at 70 frames a
+    second, not racing through the frames it missed."""
+    page = driver.current_window_handle
+    driver.switch_to.new_window("tab")
+    time.sleep(BACKGROUND_SECONDS)
+    driver.close()
+    driver.switch_to.window(page)
+    driver.execute_cdp_cmd("Page.bringToFront", {})
+    frames, seconds = frames_over(driver, AFTER_BACKGROUND_SECONDS)
+    check(frames <= seconds * FRAMES_PER_SECOND + FRAMES_AHEAD,
+          f"{what}: {frames} frames in the {seconds:.2f} s back in front: it raced to catch up")
+    print(f"{what}: {frames} frames in the {seconds:.2f} s after {BACKGROUND_SECONDS} s behind"
+          " another tab")
+
+
+def check_fullscreen(driver):
+    screen = driver.find_element(By.ID, "screen")
+    ActionChains(driver).double_click(screen).perform()
+    wait_for(driver, "return document.fullscreenElement !== null", 5,
+             "a double click to go fullscreen")
+    ActionChains(driver).send_keys(Keys.F11).perform()
+    wait_for(driver, "return document.fullscreenElement === null", 5,
+             "F11 to leave fullscreen")
+    print("fullscreen: a double click enters it, F11 leaves it")
+
+
+def check_paced_page(driver, url, record, colours_script, work):
+    driver.get(url)
+    wait_for(driver, "return window.introPage && introPage.firstFrameShownAt !== null", 20,
+             "the first frame")
+    check_pace(driver, PACED_SECONDS, "paced by the sound")
+    state = driver.execute_script(
+        "return [introPage.soundState, document.getElementById('startSound').hidden]")
+    check(state[0] == "running", f"the sound is {state[0]} where autoplay is allowed")
+    check(state[1], "the start overlay shows though the sound runs")
+    check_fullscreen(driver)
+    check_background_tab(driver, "paced by the sound")
+
+    shot = os.path.join(work, "paced.png")
+    driver.save_screenshot(shot)
+    found = subprocess.run(
+        ["bash", "-c", 'source "$1"; showsBoardAndLogo "$2" 2', "-", colours_script, shot],
+        capture_output=True, text=True)
+    check(found.returncode == 0, "the paced page's picture: " + found.stdout.strip())
+    print("picture: " + found.stdout.strip())
+
+    expected_exit = subprocess.run([record, "--frames", "1", "--quiet"], check=True,
+                                   capture_output=True).stdout.decode("ascii")
+    ActionChains(driver).send_keys(Keys.ESCAPE).perform()
+    wait_for(driver, "return introPage.ended", 10, "the show to end on Esc")
+    exit_text = driver.execute_script("return introPage.exitText")
+    check(exit_text == expected_exit,
+          f"the show printed {exit_text!r}, the recorder {expected_exit!r}")
+    shown = driver.find_element(By.ID, "exitText")
+    first_line = expected_exit.splitlines()[0]
+    check(shown.is_displayed() and first_line in shown.text,
+          f"the page shows {shown.text!r}, not the exit message")
+    check(not driver.find_element(By.ID, "screen").is_displayed(),
+          "the picture still shows after the exit")
+    print("Esc: the exit message shows in the page")
+
+
+# Chromium's autoplay policy lets a fresh headless profile start the sound
+# now and then, so the test holds it back as such a browser does: each new
+# AudioContext is suspended until the page resumes it after a click.
+HOLD_SOUND_BACK = """
+const BrowserAudioContext = window.AudioContext;
+window.AudioContext = class extends BrowserAudioContext {
+  constructor(options) { super(options); this.suspend(); }
+};
+"""
+
+
+def check_held_sound(driver, url):
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": HOLD_SOUND_BACK})
+    driver.get(url)
+    wait_for(driver, "return window.introPage && introPage.soundState === 'suspended'"
+             " && introPage.firstFrameShownAt !== null", 20,
+             "the picture to run with the sound held back")
+    overlay = driver.find_element(By.ID, "startSound")
+    check(overlay.is_displayed(), "no start overlay while the sound is held back")
+    check_pace(driver, PACED_SECONDS, "silent, paced by the wall clock")
+    check_background_tab(driver, "silent, paced by the wall clock")
+    ActionChains(driver).click(overlay).perform()
+    wait_for(driver, "return introPage.soundState === 'running' && introPage.playedSamples() > 0",
+             10, "the click to start the sound")
+    check(not overlay.is_displayed(), "the start overlay stays after the sound started")
+    print("held sound: the overlay shows, and a click starts the sound")
+
+
+def main():
+    if len(sys.argv) != 5:
+        print(__doc__)
+        return 2
+    page, record, golden, colours = sys.argv[1:]
+    for program in ("chromium", "chromedriver"):
+        if shutil.which(program) is None:
+            print(f"SKIPPED: {program} is not installed (scripts/test.sh installs it)")
+            return SKIPPED
+    server = serve(page)
+    url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    work = tempfile.mkdtemp(prefix="webPageTest.")
+    driver = None
+    try:
+        driver = browser(os.path.join(work, "allowed"), sound_allowed=True)
+        check_hashes(driver, url, golden)
+        check_sound(driver, url, record, work)
+        check_paced_page(driver, url, record, colours, work)
+        driver.quit()
+        driver = browser(os.path.join(work, "held"), sound_allowed=False)
+        check_held_sound(driver, url)
+    except Failure as failure:
+        print(f"FAIL: {failure}")
+        return 1
+    finally:
+        if driver is not None:
+            driver.quit()
+        server.shutdown()
+        shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
