@@ -8,7 +8,7 @@
 namespace {
 
 constexpr u16 scaleStep = 8;
-constexpr u16 angleStep = 0x70;  // 14 table entries per frame
+constexpr u16 angleStep = 0x70; // 14 table entries per frame
 constexpr u16 rowAngleStep = 464;
 constexpr u16 columnAngleStep = 224;
 constexpr i16 gridLeft = 32;

@@ -24,10 +24,9 @@ constexpr u8 levelGroup = reg::levels - reg::characteristic;
 // From an operator's characteristic register to its characteristic, levels,
 // attack/decay, sustain/release and waveform registers, in the order of the
 // instrument's bytes.
-constexpr u8 operatorGroups[5] = {0, reg::levels - reg::characteristic,
-                                  reg::attackDecay - reg::characteristic,
-                                  reg::sustainRelease - reg::characteristic,
-                                  reg::waveform - reg::characteristic};
+constexpr u8 operatorGroups[5] = {
+    0, reg::levels - reg::characteristic, reg::attackDecay - reg::characteristic,
+    reg::sustainRelease - reg::characteristic, reg::waveform - reg::characteristic};
 constexpr u8 carrierDelta = reg::carrierDistance;
 constexpr u8 fnumLowBase = reg::fnumberLow;
 constexpr u8 keyBlockBase = reg::keyBlock;
@@ -50,12 +49,14 @@ constexpr u8 operatorOffsets[amdLayout::channels] = {
     modulatorRegister(3), modulatorRegister(4), modulatorRegister(5),
     modulatorRegister(6), modulatorRegister(7), modulatorRegister(8)};
 
+// clang-format off
 constexpr u8 volumeCurve[fullVolume + 1] = {
     0,  3,  5,  8,  10, 13, 15, 17, 18, 20, 22, 23, 25, 26, 28, 29,
     30, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 43, 44, 45,
     46, 47, 47, 48, 49, 49, 50, 51, 51, 52, 53, 53, 54, 54, 55, 56,
     56, 57, 57, 58, 58, 59, 59, 60, 60, 61, 61, 62, 62, 63, 63, 63,
 };
+// clang-format on
 
 struct NoteFrequency {
     u16 fnum;
@@ -79,9 +80,7 @@ const u8* instrumentData(const u8* module, u8 instrument) {
     return module + amdLayout::instrumentDataOffset(instrument);
 }
 
-u8 withKeyScale(u8 level, u8 stored) {
-    return static_cast<u8>(level | (stored & keyScaleMask));
-}
+u8 withKeyScale(u8 level, u8 stored) { return static_cast<u8>(level | (stored & keyScaleMask)); }
 
 // The decimal digit k of a levels command as a total level: 63 - 7 k.
 u8 digitLevel(u8 digit) { return static_cast<u8>((7 * digit) ^ silentLevel); }

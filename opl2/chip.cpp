@@ -75,7 +75,8 @@ struct CharacteristicField {
 };
 CharacteristicField characteristicField(std::uint8_t value) {
     return {(value & bit::tremolo) != 0, (value & bit::vibrato) != 0, (value & bit::sustained) != 0,
-            (value & bit::keyScaleRate) != 0, static_cast<std::uint8_t>(value & bit::multiplierMask)};
+            (value & bit::keyScaleRate) != 0,
+            static_cast<std::uint8_t>(value & bit::multiplierMask)};
 }
 std::uint8_t keyScaleLevelField(std::uint8_t value) {
     return static_cast<std::uint8_t>(value >> bit::keyScaleLevelShift);
@@ -99,7 +100,8 @@ bool channelIn(std::uint8_t address, std::uint8_t base) {
 }
 
 std::uint32_t tremoloAt(std::uint64_t sample, bool deep) {
-    const auto position = static_cast<std::uint32_t>((sample >> tremoloStepSamplesLog2) % tremoloSteps);
+    const auto position =
+        static_cast<std::uint32_t>((sample >> tremoloStepSamplesLog2) % tremoloSteps);
     const std::uint32_t triangle = position < tremoloSteps / 2 ? position : tremoloSteps - position;
     return deep ? triangle >> 2 : triangle >> 4;
 }
@@ -143,14 +145,16 @@ void Chip::refreshRates(Operator& op, const Channel& channel) const {
         2u * channel.block + ((channel.fnum >> (noteSelect_ ? 8 : 9)) & 1u);
     const std::uint32_t offset = op.keyScaleRate ? keyCode : keyCode >> 2;
     const std::uint8_t release = effectiveRate(op.releaseField, offset);
-    op.envelope.setRates({effectiveRate(op.attackField, offset), effectiveRate(op.decayField, offset),
+    op.envelope.setRates({effectiveRate(op.attackField, offset),
+                          effectiveRate(op.decayField, offset),
                           op.sustained ? std::uint8_t{0} : release, release},
                          op.sustainField == 15 ? 31 : op.sustainField);
 }
 
 void Chip::refreshAttenuation(Operator& op, const Channel& channel) const {
-    op.baseAttenuation = attenuationToLog * (4u * op.totalLevel + keyScaleAttenuation(channel.fnum, channel.block,
-                                                                                      op.keyScaleBits));
+    op.baseAttenuation =
+        attenuationToLog *
+        (4u * op.totalLevel + keyScaleAttenuation(channel.fnum, channel.block, op.keyScaleBits));
 }
 
 void Chip::refreshAll(Channel& channel) {
@@ -217,7 +221,8 @@ void Chip::writeOperator(Operator& op, const Channel& channel, std::uint8_t grou
 
 void Chip::write(std::uint8_t address, std::uint8_t value) {
     const auto group = static_cast<std::uint8_t>(address & reg::groupMask);
-    if (group >= reg::characteristic && group != reg::fnumberLow && group != reg::feedbackConnection) {
+    if (group >= reg::characteristic && group != reg::fnumberLow &&
+        group != reg::feedbackConnection) {
         const std::uint32_t offset = address & reg::operatorOffsetMask;
         const int channel = channelOfOffset(offset);
         if (channel != noOperator) {
@@ -275,7 +280,8 @@ inline std::int32_t operatorOutput(auto& op, std::int32_t modulation, std::uint3
                                    const EnvelopeClock::Shifts& shifts,
                                    const MagnitudeTable& magnitudes) {
     const std::uint32_t p =
-        ((op.phase >> phaseFractionBits) + static_cast<std::uint32_t>(modulation)) & (wavePhases - 1);
+        ((op.phase >> phaseFractionBits) + static_cast<std::uint32_t>(modulation)) &
+        (wavePhases - 1);
     op.phase = (op.phase + op.step) & phaseMask;
     const std::uint32_t attenuation =
         attenuationToLog * op.envelope.level + op.baseAttenuation + (tremolo & op.tremoloMask);
@@ -318,13 +324,14 @@ void Chip::generate(std::int16_t* out, std::size_t count) {
                 std::int32_t modulatorOut = 0;
                 if (!modulator.envelope.idle()) {
                     const std::int32_t feedback =
-                        ((ch.lastModulator + ch.previousModulator) >> ch.feedbackShift) & ch.feedbackMask;
+                        ((ch.lastModulator + ch.previousModulator) >> ch.feedbackShift) &
+                        ch.feedbackMask;
                     modulatorOut = operatorOutput(modulator, feedback, tremolo, shifts, magnitudes);
                 }
                 std::int32_t carrierOut = 0;
                 if (!carrier.envelope.idle()) {
-                    carrierOut = operatorOutput(carrier, ch.lastModulator & ch.toCarrierMask, tremolo,
-                                                shifts, magnitudes);
+                    carrierOut = operatorOutput(carrier, ch.lastModulator & ch.toCarrierMask,
+                                                tremolo, shifts, magnitudes);
                 }
                 // The OPL2 hands on the modulator's output of the sample before.
                 sum += carrierOut + (ch.lastModulator & ch.toOutputMask);
@@ -344,8 +351,8 @@ Chip::OperatorProbe Chip::probe(int channel, int which) const {
 }
 
 std::int16_t mixToDac(std::int32_t sum) {
-    const std::int32_t clamped = std::clamp<std::int32_t>(sum, std::numeric_limits<std::int16_t>::min(),
-                                                          std::numeric_limits<std::int16_t>::max());
+    const std::int32_t clamped = std::clamp<std::int32_t>(
+        sum, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max());
     // The mantissa holds -512..511; each doubling beyond drops a low bit.
     // The ones' complement gives negative values the same thresholds, and
     // clearing low bits rounds toward minus infinity as a shift would.

@@ -30,8 +30,10 @@ inline std::int32_t magnitudeOf(std::uint32_t attenuation) {
 
 // The multiplier field as the hardware holds it, doubled so that field 0
 // can mean one half; fields 11, 13 and 15 repeat their neighbours.
+// clang-format off
 inline constexpr std::array<std::uint8_t, 16> doubledMultipliers{
     1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 20, 24, 24, 30, 30};
+// clang-format on
 
 // Phase accumulator advance per sample (19-bit accumulator); both shifts
 // truncate, which is where the hardware drops its low bits.

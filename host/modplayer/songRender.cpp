@@ -31,7 +31,8 @@ PlayerState renderState;
 void renderSong(const std::vector<std::uint8_t>& module, RenderMode mode, double seconds,
                 RenderOutput& output) {
     EmulatedPc& machine = freshMachine();
-    const auto frames = static_cast<std::uint64_t>(std::llround(seconds * virtualTime::framesPerSecond));
+    const auto frames =
+        static_cast<std::uint64_t>(std::llround(seconds * virtualTime::framesPerSecond));
     if (mode == RenderMode::frames) {
         pc::disableInterrupts(); // as the intro runs
         playerInit(module.data(), renderState, PlayMode::callerDriven);

@@ -39,8 +39,7 @@ std::optional<SongLoop> findSongLoop(const std::uint8_t* module, std::uint64_t t
 }
 
 void SongLoopWatch::beforeTick(const PlayerState& state, std::uint64_t sample) {
-    if (!restart_ || !isRowTick(state) ||
-        SongPosition{state.orderPos, state.row} != *restart_) {
+    if (!restart_ || !isRowTick(state) || SongPosition{state.orderPos, state.row} != *restart_) {
         return;
     }
     if (!started_) {

@@ -28,8 +28,8 @@ inline std::uint64_t vgmSampleAt(ClockUnits time) {
 // The GD3 tag's English texts; its Japanese ones stay empty. Printable
 // ASCII is kept as it is, any other byte becomes '?'.
 struct VgmTag {
-    std::string track;     // the song's title
-    std::string game;      // the production the song belongs to
+    std::string track; // the song's title
+    std::string game;  // the production the song belongs to
     std::string system;
     std::string author;    // of the song
     std::string date;      // of the release, when known

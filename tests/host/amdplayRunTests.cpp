@@ -100,7 +100,8 @@ TEST(AmdplayRun, AWholePassLoopsWhereTheSongComesBackInEitherMode) {
         EXPECT_EQ(vgm.tag[vgmTag::track], "Glimmerkeep 2");
         EXPECT_EQ(vgm.tag[vgmTag::author], "Tebrinox");
         EXPECT_EQ(vgm.tag[vgmTag::converter], "amdplay");
-        const std::string notes = fs::path(song).filename().string() + ", played in " + mode + " mode";
+        const std::string notes =
+            fs::path(song).filename().string() + ", played in " + mode + " mode";
         EXPECT_EQ(vgm.tag[vgmTag::notes].substr(0, notes.size()), notes) << vgm.tag[vgmTag::notes];
     }
     fs::remove(base + "-whole.vgm");

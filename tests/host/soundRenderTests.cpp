@@ -141,9 +141,11 @@ TEST(SoundRenderer, ARichFixtureRendersToTheSameBitsInEveryBuild) {
     write(0xBD, 0xC0);
     for (int ch = 0; ch < opl2::channelCount; ++ch) {
         for (int which = 0; which < 2; ++which) {
-            write(reg::operatorRegister(reg::characteristic, ch, which), 0xC0 | (which == 0 ? 0x20 : 0) | (ch % 4 + which));
+            write(reg::operatorRegister(reg::characteristic, ch, which),
+                  0xC0 | (which == 0 ? 0x20 : 0) | (ch % 4 + which));
             write(reg::operatorRegister(reg::levels, ch, which), (ch * 7 + which * 11) % 40);
-            write(reg::operatorRegister(reg::attackDecay, ch, which), (0xF0 - 0x20 * (ch % 4)) | (ch % 4 + 1));
+            write(reg::operatorRegister(reg::attackDecay, ch, which),
+                  (0xF0 - 0x20 * (ch % 4)) | (ch % 4 + 1));
             write(reg::operatorRegister(reg::sustainRelease, ch, which), 0x24 + ch);
             write(reg::operatorRegister(reg::waveform, ch, which), ch + which);
         }

@@ -46,7 +46,7 @@ inline std::uint32_t vgmU32(const std::string& f, std::size_t at) {
 }
 
 inline VgmRead readVgmBytes(const std::string& f) {
-        using namespace vgm;
+    using namespace vgm;
     EXPECT_GE(f.size(), headerBytes);
     if (f.size() < headerBytes) {
         return VgmRead{};
@@ -143,8 +143,9 @@ inline std::vector<VgmWrite> keyOnsAt(const VgmRead& vgm, std::uint64_t sample) 
     constexpr std::uint64_t frameSamples = 630;
     std::vector<VgmWrite> keyOns;
     for (const VgmWrite& w : vgm.writes) {
-        if (w.sample >= sample && w.sample < sample + frameSamples && w.reg >= opl2::reg::keyBlock &&
-            w.reg < opl2::reg::keyBlock + opl2::reg::channels && (w.value & opl2::bit::keyOn) != 0) {
+        if (w.sample >= sample && w.sample < sample + frameSamples &&
+            w.reg >= opl2::reg::keyBlock && w.reg < opl2::reg::keyBlock + opl2::reg::channels &&
+            (w.value & opl2::bit::keyOn) != 0) {
             keyOns.push_back({0, w.reg, w.value});
         }
     }

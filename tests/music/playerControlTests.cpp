@@ -18,7 +18,8 @@ bool samePlayerState(const PlayerState& a, const PlayerState& b) {
 }
 
 // The timer, vector and interrupt-flag events, without their times.
-std::vector<MachineEvent> timerEvents(const std::vector<MachineEvent>& trace, std::size_t from = 0) {
+std::vector<MachineEvent> timerEvents(const std::vector<MachineEvent>& trace,
+                                      std::size_t from = 0) {
     std::vector<MachineEvent> out;
     for (std::size_t i = from; i < trace.size(); ++i) {
         const MachineEvent& e = trace[i];
@@ -92,7 +93,8 @@ TEST(PlayerControl, CallerDrivenModeTouchesNeitherTimerNorVectors) {
     rig.init();
     rig.tick(6); // the tempo request of row 0 does nothing in this mode
     playerShutdown();
-    EXPECT_EQ(timerEvents(rig.trace), (std::vector<MachineEvent>{{Kind::disableInterrupts, 0, 0, 0}}));
+    EXPECT_EQ(timerEvents(rig.trace),
+              (std::vector<MachineEvent>{{Kind::disableInterrupts, 0, 0, 0}}));
     EXPECT_FALSE(emulatedPc().interruptsEnabled());
     // Stopping resets the OPL2 only: its probe and 256 writes.
     EXPECT_EQ(oplWrites(rig.trace).size(), 2u * 257);
@@ -104,11 +106,14 @@ TEST(PlayerControl, TimerModeInstallsItsHandlerAndRestoresTheOldOne) {
     rig.trace.clear();
     pc::disableInterrupts();
     rig.init(PlayMode::ownTimer);
-    EXPECT_EQ(timerEvents(rig.trace), (std::vector<MachineEvent>{
-        {Kind::disableInterrupts, 0, 0, 0}, {Kind::disableInterrupts, 0, 0, 0},
-        {Kind::getVector, 0, 8, 0}, {Kind::setVector, 0, 8, 0},
-        {Kind::portWrite, 0x40, 0x37, 0}, {Kind::portWrite, 0x40, 0x5D, 0},
-        {Kind::enableInterrupts, 0, 0, 0}}));
+    EXPECT_EQ(timerEvents(rig.trace),
+              (std::vector<MachineEvent>{{Kind::disableInterrupts, 0, 0, 0},
+                                         {Kind::disableInterrupts, 0, 0, 0},
+                                         {Kind::getVector, 0, 8, 0},
+                                         {Kind::setVector, 0, 8, 0},
+                                         {Kind::portWrite, 0x40, 0x37, 0},
+                                         {Kind::portWrite, 0x40, 0x5D, 0},
+                                         {Kind::enableInterrupts, 0, 0, 0}}));
     EXPECT_TRUE(emulatedPc().interruptsEnabled());
     EXPECT_EQ(emulatedPc().dosGetInterruptVector(8), &timerHandler);
 
@@ -144,11 +149,10 @@ TEST(PlayerControl, TempoCommandsReloadTheTimer) {
     constexpr PlayMode timer = PlayMode::ownTimer;
     constexpr PlayMode caller = PlayMode::callerDriven;
     const Case cases[] = {
-        {47, timer, {0x2A, 0x63}},  // 1193180 / 47 = 25386
-        {47, caller, {}},           // caller-driven: nothing
-        {0, timer, {0xFF, 0xFF}},   // tempo 0 stops the timer in either mode
-        {0, caller, {0xFF, 0xFF}},
-        {32, timer, {0xA6, 0x91}},  // 37286
+        {47, timer, {0x2A, 0x63}}, // 1193180 / 47 = 25386
+        {47, caller, {}},          // caller-driven: nothing
+        {0, timer, {0xFF, 0xFF}},  // tempo 0 stops the timer in either mode
+        {0, caller, {0xFF, 0xFF}}, {32, timer, {0xA6, 0x91}}, // 37286
     };
     for (const Case& c : cases) {
         PlayerRig rig(channelZeroSong({{0, {0, 0, 0, 7, c.param}}}));
@@ -156,7 +160,8 @@ TEST(PlayerControl, TempoCommandsReloadTheTimer) {
         pc::disableInterrupts(); // the ticks below are this test's own
         const std::size_t start = rig.mark();
         rig.tick(6);
-        EXPECT_EQ(timerBytes(rig.trace, start), c.bytes) << c.param << " " << static_cast<int>(c.mode);
+        EXPECT_EQ(timerBytes(rig.trace, start), c.bytes)
+            << c.param << " " << static_cast<int>(c.mode);
     }
 }
 

@@ -22,7 +22,8 @@ inline constexpr std::uint8_t concertABlock = 4;
 // (attack 15, no decay), the modulator never attacking and so silent.
 // Keyed on at the F-number and block given.
 inline void playTone(Chip& chip, int channel, std::uint16_t fnum, std::uint8_t block) {
-    chip.write(reg::operatorRegister(reg::characteristic, channel, 1), 0x21); // sustained, multiplier 1
+    chip.write(reg::operatorRegister(reg::characteristic, channel, 1),
+               0x21); // sustained, multiplier 1
     chip.write(reg::operatorRegister(reg::levels, channel, 1), 0x00);
     chip.write(reg::operatorRegister(reg::attackDecay, channel, 1), 0xF0);
     chip.write(reg::operatorRegister(reg::sustainRelease, channel, 1), 0x00);

@@ -39,7 +39,8 @@ TEST(Opl2Chip, PitchDoublesWithTheBlockAndFollowsTheMultiplier) {
                          Case{2, 15, 3300}}) {
         Chip chip;
         playTone(chip, 0, concertAFnum, c.block);
-        chip.write(reg::operatorRegister(reg::characteristic, 0, 1), static_cast<std::uint8_t>(0x20 | c.multiplierField));
+        chip.write(reg::operatorRegister(reg::characteristic, 0, 1),
+                   static_cast<std::uint8_t>(0x20 | c.multiplierField));
         EXPECT_NEAR(signChanges(render(chip, nativeRateHz)), c.changesPerSecond, 2)
             << "block " << int{c.block} << " multiplier field " << int{c.multiplierField};
     }
