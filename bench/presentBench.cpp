@@ -1,7 +1,8 @@
 // The window's per-frame work on the processor: the sharp enlargement of
 // the picture to the window's rectangle, for a picture of distinct rows
 // (the worst case) and one that repeats rows as the board does. Argument:
-// the rectangle's height (4:3).
+// the rectangle's height (4:3): 960 and 1440 are the windows the cost
+// script measures.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -37,7 +38,7 @@ void scale(benchmark::State& state, bool distinctRows) {
 
 void scaleDistinctRows(benchmark::State& state) { scale(state, true); }
 void scaleRepeatedRows(benchmark::State& state) { scale(state, false); }
-BENCHMARK(scaleDistinctRows)->Arg(720)->Arg(1080);
-BENCHMARK(scaleRepeatedRows)->Arg(720)->Arg(1080);
+BENCHMARK(scaleDistinctRows)->Arg(720)->Arg(960)->Arg(1080)->Arg(1440);
+BENCHMARK(scaleRepeatedRows)->Arg(720)->Arg(960)->Arg(1080)->Arg(1440);
 
 } // namespace

@@ -22,7 +22,8 @@ struct FileCloser {
 } // namespace
 
 bool writeIndexedPng(const std::filesystem::path& path, const Vga::VideoMemory& pixels,
-                     const Vga::Dac& dac, std::uint32_t frame, std::string& error) {
+                     const Vga::Dac& dac, std::uint32_t frame, std::string_view program,
+                     std::string& error) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) {
         error = "cannot write " + path.string() + ": " + std::strerror(errno);
@@ -36,7 +37,7 @@ bool writeIndexedPng(const std::filesystem::path& path, const Vga::VideoMemory& 
         return false;
     }
     std::string comment =
-        "frame " + std::to_string(frame) + " of the Glimmerkeep 2 intro, written by intro-record";
+        "frame " + std::to_string(frame) + " of the Glimmerkeep 2 intro, written by " + std::string(program);
     // libpng reports failures by longjmp; nothing made between this point
     // and the end of the write owns a destructor.
     if (setjmp(png_jmpbuf(png))) {

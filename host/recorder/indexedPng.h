@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "host/pc/vga.h"
 
 // False, with the reason in `error`, when the file cannot be written.
+// `program` is the one the comment names as the writer.
 bool writeIndexedPng(const std::filesystem::path& path, const Vga::VideoMemory& pixels,
-                     const Vga::Dac& dac, std::uint32_t frame, std::string& error);
+                     const Vga::Dac& dac, std::uint32_t frame, std::string_view program,
+                     std::string& error);

@@ -291,7 +291,7 @@ int main(int argc, char** argv) {
             std::string pngError;
             const bool written =
                 writeIndexedPng(*options->pngDir / frameFileName(frame), machine.vga.videoMemory(),
-                                machine.vga.dac(), frame, pngError);
+                                machine.vga.dac(), frame, "intro-record", pngError);
             lastPngFrame = frame;
             if (!written) {
                 failed(pngError);

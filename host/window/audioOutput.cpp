@@ -1,6 +1,10 @@
 #include "host/window/audioOutput.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "host/window/showClock.h"
 
@@ -9,9 +13,39 @@ namespace {
 constexpr std::uint32_t ringSeconds = 1;
 // The device may take two buffers at once when it starts.
 constexpr std::size_t pullsBeforeStart = 2;
+
+// Standard error goes nowhere while it lives: ALSA, JACK and the sound
+// servers' client libraries write their own lines there when they find no
+// device, before SDL reports the failure to us. Only for the moments
+// before the show's threads start.
+class QuietStandardError {
+public:
+    QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && nowhere >= 0) {
+            dup2(nowhere, STDERR_FILENO);
+        }
+        if (nowhere >= 0) {
+            ::close(nowhere);
+        }
+    }
+    ~QuietStandardError() {
+        if (saved_ >= 0) {
+            dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_;
+};
+
 } // namespace
 
 std::unique_ptr<AudioSubsystem> AudioSubsystem::start(std::string& error) {
+    const QuietStandardError quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;
@@ -33,6 +67,7 @@ std::unique_ptr<AudioOutput> AudioOutput::open(std::string& error) {
     SDL_AudioSpec have{};
     // The device opens paused, so the callback cannot run before the ring
     // exists.
+    const QuietStandardError quiet;
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(
         nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device == 0) {
@@ -53,13 +88,24 @@ void AudioOutput::pullCallback(void* self, std::uint8_t* stream, int bytes) {
     const std::span<std::int16_t> out(reinterpret_cast<std::int16_t*>(stream),
                                       static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
     output->ring_->pull(out, showClock::monotonicNanoseconds());
+    if (output->muted_.load()) {
+        std::fill(out.begin(), out.end(), std::int16_t{0});
+        return;
+    }
+    const int volume = output->volumePercent_.load();
+    if (volume != fullVolumePercent) {
+        for (std::int16_t& sample : out) {
+            sample = static_cast<std::int16_t>(sample * volume / fullVolumePercent);
+        }
+    }
 }
 
 std::size_t AudioOutput::push(std::span<const std::int16_t> samples) {
     const std::size_t pushed = ring_->push(samples);
+    const std::lock_guard lock(playMutex_);
     if (!playing_ && ring_->waiting() >= startSamples()) {
         playing_ = true;
-        SDL_PauseAudioDevice(device_, 0);
+        SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
     }
     return pushed;
 }
@@ -69,6 +115,26 @@ std::size_t AudioOutput::startSamples() const { return std::size_t{pullSamples_}
 std::uint64_t AudioOutput::playedSamples() const {
     return samplesPlayedBy(ring_->position(), showClock::monotonicNanoseconds(), rateHz_,
                            pullSamples_);
+}
+
+std::size_t AudioOutput::bufferedSamples() const {
+    AudioPosition position;
+    const std::size_t waiting = ring_->waiting(position);
+    const std::uint64_t played =
+        samplesPlayedBy(position, showClock::monotonicNanoseconds(), rateHz_, pullSamples_);
+    return waiting - std::min<std::size_t>(waiting, static_cast<std::size_t>(played - position.samplesPlayed));
+}
+
+void AudioOutput::setPaused(bool paused) {
+    const std::lock_guard lock(playMutex_);
+    paused_ = paused;
+    if (playing_ && device_ != 0) {
+        SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+    }
+}
+
+void AudioOutput::setVolumePercent(int percent) {
+    volumePercent_.store(std::clamp(percent, 0, fullVolumePercent));
 }
 
 void AudioOutput::close() {

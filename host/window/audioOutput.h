@@ -1,13 +1,19 @@
 // 16-bit mono PCM through an SDL audio device, pulled by the device's own
 // thread from a SampleRing that the producer keeps topped up. Playback
 // begins once two device buffers' worth is waiting, so the device's first
-// pulls find samples and start-up is no underrun. Used by the window
+// pulls find samples and start-up is no underrun. Volume and mute act on
+// the samples as the device takes them, so they are heard at once. The
+// audio libraries' own complaints while a device is looked for (ALSA's
+// lines when there is no card) are kept off standard error; the caller
+// says in its own words what is missing. Used by the window
 // presenter for the show's sound and meant for the module player's speaker
 // playback too. This header keeps SDL out of its users.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 
@@ -49,10 +55,22 @@ public:
     std::size_t push(std::span<const std::int16_t> samples);
     // Samples played so far, moving smoothly between the device's pulls.
     std::uint64_t playedSamples() const;
+    // Samples handed over and not yet played, by the same smooth measure.
+    std::size_t bufferedSamples() const;
     std::size_t waitingSamples() const { return ring_->waiting(); }
     std::uint64_t underrunSamples() const { return ring_->underrunSamples(); }
     // Stops the device; what is still waiting is dropped.
     void close();
+
+    // While paused the device plays silence and takes nothing from the ring.
+    void setPaused(bool paused);
+    static constexpr int fullVolumePercent = 100;
+    static constexpr int volumeStepPercent = 10;
+    // Clamped to 0 .. fullVolumePercent.
+    void setVolumePercent(int percent);
+    int volumePercent() const { return volumePercent_.load(); }
+    void setMuted(bool muted) { muted_.store(muted); }
+    bool muted() const { return muted_.load(); }
 
 private:
     AudioOutput() = default;
@@ -63,5 +81,9 @@ private:
     std::uint32_t rateHz_ = 0;
     std::uint32_t pullSamples_ = 0;
     std::unique_ptr<SampleRing> ring_; // sized once the device's rate is known
+    std::mutex playMutex_; // the producer starts playback, the presenter pauses it
     bool playing_ = false;
+    bool paused_ = false;
+    std::atomic<int> volumePercent_{fullVolumePercent};
+    std::atomic<bool> muted_{false};
 };

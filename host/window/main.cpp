@@ -28,7 +28,10 @@ constexpr char usage[] =
     "\n"
     "The FANATICO intro for Glimmerkeep 2, in a window with sound, or in the\n"
     "terminal when there is no display. Esc ends it; Alt+Enter or F11\n"
-    "toggles fullscreen. The exit message follows on standard output.\n"
+    "toggles fullscreen. In the window: F1 help, F12 or Ctrl+F5 screenshot\n"
+    "(into $XDG_PICTURES_DIR or ~/Pictures), P or Pause pause, M mute, + and\n"
+    "- volume, S sharp 4:3 or whole-number scaling. The exit message follows\n"
+    "on standard output.\n"
     "\n"
     "  -h, --help   this text\n"
     "  --version    the program's name and version\n";
@@ -68,6 +71,30 @@ bool displayAvailable() {
     return false;
 }
 
+// Frames run over the whole run; the frame rate the picture achieved
+// between its first and last frame shown, paused time left out.
+void printPacingStats(const ShowRunner& runner, const PresentStats& stats, const WallClock& clock,
+                      std::uint64_t elapsedNs, std::uint64_t underruns) {
+    const double seconds = static_cast<double>(elapsedNs) / 1e9;
+    const std::uint64_t pausedNs = clock.pausedNanoseconds();
+    const std::uint64_t shownNs = stats.lastAtNs - stats.firstAtNs;
+    const double rate = stats.lastNumber > stats.firstNumber && shownNs > pausedNs
+                            ? static_cast<double>(stats.lastNumber - stats.firstNumber) * 1e9 /
+                                  static_cast<double>(shownNs - pausedNs)
+                            : static_cast<double>(runner.framesPresented()) / seconds;
+    const RateFollowerStats sound = runner.soundFollowing();
+    std::fprintf(stderr,
+                 "intro: %llu frames in %.3f s, %.3f frames per second shown; %llu shown, largest "
+                 "gap %.1f ms; %.1f s paused; sound ratio %.5f to %.5f, %llu samples of audio "
+                 "underrun, %llu samples dropped, %llu repeated\n",
+                 static_cast<unsigned long long>(runner.framesPresented()), seconds, rate,
+                 static_cast<unsigned long long>(stats.shown), static_cast<double>(stats.largestGapNs) / 1e6,
+                 static_cast<double>(pausedNs) / 1e9, sound.lowestRatio, sound.highestRatio,
+                 static_cast<unsigned long long>(underruns),
+                 static_cast<unsigned long long>(sound.droppedSamples),
+                 static_cast<unsigned long long>(sound.repeatedSamples));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -90,11 +117,10 @@ int main(int argc, char** argv) {
     catchQuitSignals();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
+    std::unique_ptr<AudioSubsystem> audioSubsystem = AudioSubsystem::start(error);
     std::unique_ptr<AudioOutput> audio;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    if (audioSubsystem) {
         audio = AudioOutput::open(error);
-    } else {
-        error = SDL_GetError();
     }
     if (!audio) {
         std::fprintf(stderr, "intro: no audio device (%s); the show runs silent\n", error.c_str());
@@ -119,15 +145,10 @@ int main(int argc, char** argv) {
     }
 
     FrameMailbox mailbox;
-    WallClock wallClock;
-    std::unique_ptr<AudioClock> audioClock;
-    if (audio) {
-        audioClock = std::make_unique<AudioClock>(*audio);
-    }
-    const PlaybackClock& clock = audioClock ? static_cast<const PlaybackClock&>(*audioClock) : wallClock;
+    WallClock clock;
     ShowRunner runner(mailbox, clock, audio.get());
     PresentStats stats;
-    PresenterContext context{runner, mailbox, clock, quitSignalled, stats};
+    PresenterContext context{runner, mailbox, clock, quitSignalled, stats, audio.get()};
     const std::uint64_t startNs = showClock::monotonicNanoseconds();
     runner.start();
     if (window) {
@@ -151,19 +172,12 @@ int main(int argc, char** argv) {
     terminal.reset();
     const std::uint64_t underruns = audio ? audio->underrunSamples() : 0;
     audio.reset();
+    audioSubsystem.reset();
     SDL_Quit();
     writeStandardOutput(runner.consoleText());
 
     if (std::getenv(pacingStatsVariable) != nullptr) {
-        const double seconds = static_cast<double>(elapsedNs) / 1e9;
-        std::fprintf(stderr,
-                     "intro: %llu frames in %.3f s (%.3f per second); %llu shown, largest gap "
-                     "%.1f ms; %llu samples of audio underrun\n",
-                     static_cast<unsigned long long>(runner.framesPresented()), seconds,
-                     static_cast<double>(runner.framesPresented()) / seconds,
-                     static_cast<unsigned long long>(stats.shown),
-                     static_cast<double>(stats.largestGapNs) / 1e6,
-                     static_cast<unsigned long long>(underruns));
+        printPacingStats(runner, stats, clock, elapsedNs, underruns);
     }
     // A lost exit message is a failed run, whatever the show's own status.
     if (!closeStandardOutput(program)) {

@@ -1,5 +1,6 @@
-// What a presenter measures of its own pacing: how many frames it showed
-// and the longest real time between two of them.
+// What a presenter measures of its own pacing: how many frames it showed,
+// the longest real time between two of them, and (when it says which frame
+// each was) the first and last it showed, for the rate the picture kept.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +10,9 @@ struct PresentStats {
     std::uint64_t shown = 0;
     std::uint64_t largestGapNs = 0;
     std::uint64_t lastAtNs = 0;
+    std::uint64_t firstAtNs = 0;
+    std::uint64_t firstNumber = 0;
+    std::uint64_t lastNumber = 0;
 
     void presented(std::uint64_t nowNs) {
         if (shown > 0) {
@@ -16,5 +20,13 @@ struct PresentStats {
         }
         lastAtNs = nowNs;
         ++shown;
+    }
+    void presented(std::uint64_t nowNs, std::uint64_t number) {
+        if (shown == 0) {
+            firstAtNs = nowNs;
+            firstNumber = number;
+        }
+        lastNumber = number;
+        presented(nowNs);
     }
 };

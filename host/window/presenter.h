@@ -2,7 +2,9 @@
 // window can be opened. Each runs on the main thread until the show has
 // ended, showing the frames of `mailbox` as `clock` reaches them, passing
 // keys to the show, and asking it to quit when the window is closed or
-// `quitSignalled` is set (SIGINT, SIGTERM, SIGHUP).
+// `quitSignalled` is set (SIGINT, SIGTERM, SIGHUP). The window also takes
+// the viewer's own keys (help, screenshot, pause, mute, volume, scaling),
+// which the show never sees.
 #pragma once
 
 #include <atomic>
@@ -17,9 +19,10 @@
 struct PresenterContext {
     ShowRunner& runner;
     const FrameMailbox& mailbox;
-    const PlaybackClock& clock;
+    WallClock& clock;
     const std::atomic<bool>& quitSignalled;
     PresentStats& stats;
+    AudioOutput* audio; // null when the show runs silent
 };
 
 class WindowPresenter {

@@ -42,6 +42,12 @@ std::size_t SampleRing::waiting() const {
     return waiting_;
 }
 
+std::size_t SampleRing::waiting(AudioPosition& position) const {
+    const std::lock_guard lock(mutex_);
+    position = position_;
+    return waiting_;
+}
+
 AudioPosition SampleRing::position() const {
     const std::lock_guard lock(mutex_);
     return position_;

@@ -29,6 +29,8 @@ public:
 
     std::size_t waiting() const;
     AudioPosition position() const;
+    // Both at one moment, so no pull falls between them.
+    std::size_t waiting(AudioPosition& position) const;
     std::uint64_t underrunSamples() const;
 
 private:

@@ -4,10 +4,15 @@
 // output pixels on a seam between two source pixels are blended and every
 // source pixel keeps the same width to within one blended pixel. Done on
 // the processor with precomputed taps; cheaper than a renderer's general
-// filtered scaling when there is no graphics card.
+// filtered scaling when there is no graphics card. One pass down the
+// output: each output row is made once in a small buffer that stays in the
+// cache (each distinct source row widened once) and copied, or two of them
+// blended on a seam, straight into the output, so each output byte is
+// written once.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +41,11 @@ private:
     int height_ = 0;
     std::vector<Tap> columns_, rows_;
     int wholeFactor_ = 0; // the width over 320 when it divides evenly, else 0
-    std::vector<std::uint32_t> wideRows_; // each source row at the output width
-    std::array<bool, vga::screenHeight> sameAsAbove_{};
+    // Two source rows at the output width, and which they are.
+    std::array<std::vector<std::uint32_t>, 2> wide_;
+    std::array<int, 2> wideSource_{};
+    // For each source row, the first of the run of equal rows it is in.
+    std::array<std::uint16_t, vga::screenHeight> standsFor_{};
+
+    const std::uint32_t* widened(const std::uint32_t* picture, int sourceRow);
 };

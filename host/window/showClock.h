@@ -1,12 +1,13 @@
-// Real time in the show's clock units, and the clocks that pace the show:
-// the audio device's consumption when there is sound, the monotonic wall
-// clock when there is none. Every conversion is exact integer arithmetic
+// Real time in the show's clock units, and the clock that paces the show:
+// the monotonic wall clock, whatever the audio device claims to consume
+// (the sound follows the picture, see RateFollower). Every conversion is exact integer arithmetic
 // from an absolute count, so nothing accumulates rounding and the show
 // cannot drift from real time however long it runs.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 
 #include "host/pc/clock.h"
 
@@ -42,14 +43,22 @@ public:
     virtual ClockUnits now() const = 0;
 };
 
-// The wall clock from the moment of construction.
+// The wall clock from the moment of construction, less the time spent
+// paused: the one clock the picture follows, with or without sound. Read
+// by the show's thread and the presenter's; paused and resumed by the
+// presenter.
 class WallClock final : public PlaybackClock {
 public:
     WallClock() : start_(showClock::monotonicNanoseconds()) {}
-    ClockUnits now() const override {
-        return showClock::unitsFromNanoseconds(showClock::monotonicNanoseconds() - start_);
-    }
+    ClockUnits now() const override;
+    void setPaused(bool paused);
+    bool paused() const;
+    std::uint64_t pausedNanoseconds() const;
 
 private:
+    mutable std::mutex mutex_;
     std::uint64_t start_;
+    std::uint64_t pausedAt_ = 0; // while paused
+    std::uint64_t pausedTotal_ = 0;
+    bool paused_ = false;
 };

@@ -7,7 +7,7 @@
 
 namespace {
 
-// How far the show may run ahead of playback. With sound it must stay
+// How far the show may run ahead of the clock. With sound it must stay
 // ahead by more than one pull of the device, whose callback takes a whole
 // buffer at once, plus the frame being composed; without sound one frame
 // is enough for the frame to be ready when it is due.
@@ -27,6 +27,11 @@ ShowRunner::ShowRunner(FrameMailbox& mailbox, const PlaybackClock& clock, AudioO
     : mailbox_(mailbox), clock_(clock), audio_(audio), lead_(leadFor(audio)) {
     if (audio_ != nullptr) {
         renderer_.emplace(audio_->rateHz(), SoundRenderer::Resampling::live);
+        // The sound for a frame's time is handed over a lead ahead of it, so
+        // a buffer that holds the lead plays it as the frame is shown.
+        const std::uint64_t leadNs = showClock::nanosecondsFromUnits(lead_);
+        follower_.emplace(static_cast<std::size_t>(leadNs * audio_->rateHz() / showClock::nanosecondsPerSecond));
+        frameSamples_ = audio_->rateHz() / virtualTime::framesPerSecond;
     }
 }
 
@@ -76,8 +81,11 @@ void ShowRunner::framePresented() {
     mailbox_.publish(machine.vga, frameTime);
     if (renderer_) {
         samples_.clear();
+        renderer_->adjustLiveRatio(follower_->steer(audio_->bufferedSamples(), frameSamples_));
         renderer_->render(machine.opl.writes(), frameTime, samples_);
-        audio_->push(samples_);
+        followed_.clear();
+        follower_->follow(samples_, followed_);
+        audio_->push(followed_);
     }
     machine.opl.clearWrites();
 

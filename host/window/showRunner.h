@@ -2,8 +2,11 @@
 // as one blocking loop that waits for the retrace itself, so a thread is
 // the simplest way to let it be: the emulated PC's retrace waits cost no
 // real time, and at each present (the onPresent hook) the show's thread
-// hands the frame and its sound to the presenter and then sleeps until
-// playback is within a short lead of the frame's virtual time. The
+// hands the frame to the presenter and its sound, resampled at the ratio a
+// RateFollower steers to keep the device's buffer at the lead, to the audio
+// device, and
+// then sleeps until the wall clock is within that lead of the frame's
+// virtual time. The
 // presenter's thread meanwhile handles the window or terminal and shows
 // each frame when playback reaches it. Only this class's hook touches the
 // emulated PC while the show runs; what the two threads share (key codes,
@@ -23,23 +26,13 @@
 #include "host/pc/soundRender.h"
 #include "host/window/audioOutput.h"
 #include "host/window/frameMailbox.h"
+#include "host/window/rateFollower.h"
 #include "host/window/showClock.h"
-
-// Playback measured by the samples the audio device has taken.
-class AudioClock final : public PlaybackClock {
-public:
-    explicit AudioClock(const AudioOutput& audio) : audio_(audio) {}
-    ClockUnits now() const override {
-        return showClock::unitsFromSamples(audio_.playedSamples(), audio_.rateHz());
-    }
-
-private:
-    const AudioOutput& audio_;
-};
 
 class ShowRunner {
 public:
-    // `audio` may be null: the show then runs silent, paced by `clock` alone.
+    // `audio` may be null: the show then runs silent. Either way `clock`
+    // paces it.
     ShowRunner(FrameMailbox& mailbox, const PlaybackClock& clock, AudioOutput* audio);
     ~ShowRunner();
     ShowRunner(const ShowRunner&) = delete;
@@ -58,6 +51,8 @@ public:
     const std::string& consoleText() const { return console_; }
     std::uint8_t exitCode() const { return exitCode_; }
     std::uint64_t framesPresented() const { return frames_; }
+    // After join, with sound: how the sound followed the picture.
+    RateFollowerStats soundFollowing() const { return follower_ ? follower_->stats() : RateFollowerStats{}; }
 
 private:
     void run();
@@ -67,7 +62,10 @@ private:
     const PlaybackClock& clock_;
     AudioOutput* audio_;
     std::optional<SoundRenderer> renderer_;
+    std::optional<RateFollower> follower_;
+    std::size_t frameSamples_ = 0; // a frame's sound at the device's nominal rate
     std::vector<std::int16_t> samples_;
+    std::vector<std::int16_t> followed_;
     ClockUnits lead_;
 
     std::mutex mutex_;

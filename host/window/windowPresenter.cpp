@@ -1,17 +1,29 @@
-// The SDL window: each frame enlarged sharply on the processor into the
-// largest 4:3 rectangle of the window and shown 1:1, with vsync where the
-// display offers it, when playback reaches the frame. Host keys go to the
-// show as scan codes, apart from the fullscreen toggles.
+// The SDL window: each frame shown when the clock reaches it, in the view
+// the viewer chose (the sharp 4:3 view by default, or whole-number
+// scaling), black bars round it. With a graphics card the card scales: a
+// nearest-neighbour pass to the largest whole multiple, then a linear pass
+// to the window. Without one the picture is scaled on the processor
+// straight into the window's own surface, and no OpenGL is loaded at all.
+// Host keys go to the show as scan codes, apart from the viewer's own keys
+// (help, screenshot, pause, mute, volume, view, fullscreen), which the
+// show never sees.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/pc/vga.h"
+#include "host/window/helpOverlay.h"
 #include "host/window/presenter.h"
 #include "host/window/scanCodes.h"
+#include "host/window/screenshot.h"
 #include "host/window/sharpScaler.h"
 #include "host/window/viewport.h"
 #include "platform/ports.h"
@@ -22,6 +34,14 @@ constexpr char windowTitle[] = "FANATICO presents Glimmerkeep 2";
 // However late the next frame, look at the events this often.
 constexpr int longestEventWaitMs = 10;
 constexpr std::uint32_t opaqueBlack = 0xFF000000;
+// The pointer hides after this long without moving.
+constexpr std::uint64_t pointerIdleNs = 3'000'000'000;
+// The icon: the square of the first frame shown that holds a letter of the
+// logo (the A of the first frames) on the board.
+constexpr int iconSize = 84;
+constexpr int iconLeft = 159;
+constexpr int iconTop = 38;
+
 
 bool isFullscreenToggle(const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;
@@ -29,8 +49,83 @@ bool isFullscreenToggle(const SDL_KeyboardEvent& key) {
     return code == SDL_SCANCODE_F11 || (enter && (key.keysym.mod & KMOD_ALT) != 0);
 }
 
+enum class ViewerKey { none, fullscreen, help, screenshot, pause, mute, louder, quieter, view };
+
+ViewerKey viewerKey(const SDL_KeyboardEvent& key) {
+    if (isFullscreenToggle(key)) {
+        return ViewerKey::fullscreen;
+    }
+    switch (key.keysym.scancode) {
+    case SDL_SCANCODE_F1:
+        return ViewerKey::help;
+    case SDL_SCANCODE_F12:
+        return ViewerKey::screenshot;
+    case SDL_SCANCODE_F5:
+        return (key.keysym.mod & KMOD_CTRL) != 0 ? ViewerKey::screenshot : ViewerKey::none;
+    case SDL_SCANCODE_P:
+    case SDL_SCANCODE_PAUSE:
+        return ViewerKey::pause;
+    case SDL_SCANCODE_M:
+        return ViewerKey::mute;
+    case SDL_SCANCODE_EQUALS: // + on the main block, shifted or not
+    case SDL_SCANCODE_KP_PLUS:
+        return ViewerKey::louder;
+    case SDL_SCANCODE_MINUS:
+    case SDL_SCANCODE_KP_MINUS:
+        return ViewerKey::quieter;
+    case SDL_SCANCODE_S:
+        return ViewerKey::view;
+    default:
+        return ViewerKey::none;
+    }
+}
+
+// The video drivers that can show a window to someone: those whose display
+// the environment names. SDL 2 would otherwise fall back to its invisible
+// offscreen driver when the display named does not answer. A driver asked
+// for by name (SDL_VIDEODRIVER) is taken as asked.
+std::string visibleDrivers() {
+    std::string drivers;
+    for (const auto& [variable, driver] : {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            drivers += drivers.empty() ? driver : std::string(",") + driver;
+        }
+    }
+    return drivers;
+}
+
+std::string noDisplayAnswers() {
+    std::string where;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            where += std::string(where.empty() ? "" : ", ") + variable + "=" + value;
+        }
+    }
+    return "no display answers at " + where;
+}
+
+// A graphics card shows as a DRM render node the user may open; without
+// one, OpenGL would draw on the processor. Looked for without loading any
+// OpenGL, which on its own costs tens of megabytes and a dozen threads.
+bool graphicsCardPresent() {
+    const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (software != nullptr && *software != '\0' && std::strcmp(software, "0") != 0) {
+        return false;
+    }
+    std::error_code code;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", code)) {
+        if (entry.path().filename().string().starts_with("renderD") &&
+            access(entry.path().c_str(), R_OK | W_OK) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // True when the renderer is OpenGL and the OpenGL is a software
-// rasteriser (Mesa's, on a machine without a graphics card).
+// rasteriser (Mesa's): a render node of a card without 3D, for one.
 bool drawsOpenGlInSoftware(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
@@ -52,6 +147,13 @@ bool drawsOpenGlInSoftware(SDL_Renderer* renderer) {
     return false;
 }
 
+// The scaler writes 32-bit pixels with red, green, blue from the top byte
+// down to the lowest; other layouts are left to a renderer.
+bool takesScaledPixels(const SDL_Surface* surface) {
+    const std::uint32_t format = surface->format->format;
+    return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+}
+
 } // namespace
 
 struct WindowPresenter::Sdl {
@@ -60,45 +162,77 @@ struct WindowPresenter::Sdl {
     // machine without a graphics card that saves a renderer's whole-window
     // copy every frame.
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* picture = nullptr; // the enlarged picture, shown 1:1
+    bool cardScales = false;          // the renderer is a card's and scales the picture itself
+    SDL_Texture* source = nullptr;    // the card's: the 320 x 200 picture
+    SDL_Texture* multiple = nullptr;  // the card's: the picture at a whole multiple
+    SDL_Texture* picture = nullptr;   // the enlarged picture, shown 1:1
     SharpScaler scaler;
     std::vector<std::uint32_t> argb = std::vector<std::uint32_t>(vga::videoMemoryBytes);
     FinishedFrame frame;
     bool haveFrame = false;
+    View view = View::sharpFourByThree;
+    bool helpShown = false;
+    bool paused = false;
+    bool iconSet = false;
+    std::uint64_t pointerMovedAtNs = 0;
 
     ~Sdl() {
-        if (picture != nullptr) SDL_DestroyTexture(picture);
+        for (SDL_Texture* texture : {picture, multiple, source}) {
+            if (texture != nullptr) SDL_DestroyTexture(texture);
+        }
         if (renderer != nullptr) SDL_DestroyRenderer(renderer);
         if (window != nullptr) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    void toggleFullscreen() {
-        const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    bool fullscreen() const { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+    void toggleFullscreen() { SDL_SetWindowFullscreen(window, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP); }
+
+    // Hidden in fullscreen and after a few idle seconds, shown on a move.
+    void updatePointer(std::uint64_t nowNs) {
+        const bool hide = fullscreen() || nowNs - pointerMovedAtNs > pointerIdleNs;
+        if ((SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE) == hide) {
+            SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+        }
     }
 
-    // A texture of the rectangle's size; made again on a resize.
-    bool preparePicture(const ViewRect& rect) {
-        if (picture != nullptr && rect.w == scaler.width() && rect.h == scaler.height()) {
-            return true;
+    // The show's own art as the window's icon: a square of its first frame.
+    void setIcon() {
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, iconSize, iconSize, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (icon == nullptr) {
+            return;
         }
-        if (picture != nullptr) {
-            SDL_DestroyTexture(picture);
+        for (int y = 0; y < iconSize; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(icon->pixels) + y * icon->pitch);
+            std::memcpy(row, argb.data() + (iconTop + y) * vga::screenWidth + iconLeft,
+                        iconSize * sizeof(std::uint32_t));
         }
-        // Opaque pixels in the window's usual layout: copied, never blended
-        // or converted.
-        picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                    rect.w, rect.h);
-        if (picture == nullptr) {
-            return false;
-        }
-        SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
-        scaler.resize(rect.w, rect.h);
-        return true;
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+        iconSet = true;
     }
 
-    void draw() {
+    // The lines over the picture: the help with the viewer's settings, and
+    // a word while paused.
+    std::vector<std::string> overlay(const AudioOutput* audio) const {
+        std::vector<std::string> lines;
+        if (helpShown) {
+            lines.assign(viewerHelp().begin(), viewerHelp().end());
+            lines.emplace_back();
+            lines.push_back(std::string("VIEW: ") + viewName(view));
+            if (audio != nullptr) {
+                lines.push_back(audio->muted() ? std::string("SOUND: MUTED")
+                                               : "VOLUME: " + std::to_string(audio->volumePercent()) + "%");
+            }
+        }
+        if (paused) {
+            lines.emplace_back("PAUSED: P TO GO ON");
+        }
+        return lines;
+    }
+
+    void draw(const AudioOutput* audio) {
         std::array<std::uint32_t, vga::dacEntries> colours;
         for (std::size_t i = 0; i < colours.size(); ++i) {
             colours[i] = opaqueBlack | std::uint32_t{dacTo8Bit(frame.dac[i * 3])} << 16 |
@@ -108,40 +242,119 @@ struct WindowPresenter::Sdl {
         for (std::size_t i = 0; i < argb.size(); ++i) {
             argb[i] = colours[frame.pixels[i]];
         }
+        if (!iconSet) {
+            setIcon();
+        }
+        const std::vector<std::string> text = overlay(audio);
+        const std::vector<std::string_view> lines(text.begin(), text.end());
         if (renderer == nullptr) {
-            drawOnSurface();
+            drawOnSurface(lines);
             return;
         }
         int outputWidth = 0;
         int outputHeight = 0;
         SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
-        const ViewRect rect = fitFourByThree(outputWidth, outputHeight);
-        if (rect.w != outputWidth || rect.h != outputHeight) {
-            SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
-            SDL_RenderClear(renderer); // the bars
+        const ViewRect rect = fitView(view, outputWidth, outputHeight);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
+        SDL_RenderClear(renderer); // the bars
+        if (rect.w > 0 && rect.h > 0) {
+            const SDL_Rect target{rect.x, rect.y, rect.w, rect.h};
+            // Text over the picture is drawn on the processor's picture.
+            if (cardScales && lines.empty()) {
+                drawByCard(target);
+            } else {
+                drawScaledTexture(target, lines);
+            }
+        }
+        SDL_RenderPresent(renderer);
+    }
+
+    // The card's two passes: nearest to the largest whole multiple that
+    // fits, then linear to the rectangle (none needed when the multiple is
+    // the rectangle, as in the whole-number views).
+    void drawByCard(const SDL_Rect& target) {
+        if (source == nullptr) {
+            source = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                       vga::screenWidth, vga::screenHeight);
+            if (source == nullptr) {
+                cardScales = false;
+                return;
+            }
+            SDL_SetTextureScaleMode(source, SDL_ScaleModeNearest);
+            SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+        }
+        SDL_UpdateTexture(source, nullptr, argb.data(), vga::screenWidth * static_cast<int>(sizeof(std::uint32_t)));
+        const int across = std::max(1, target.w / vga::screenWidth);
+        const int down = std::max(1, target.h / vga::screenHeight);
+        if (across * vga::screenWidth == target.w && down * vga::screenHeight == target.h) {
+            SDL_RenderCopy(renderer, source, nullptr, &target);
+            return;
+        }
+        int w = 0;
+        int h = 0;
+        if (multiple != nullptr) {
+            SDL_QueryTexture(multiple, nullptr, nullptr, &w, &h);
+        }
+        if (multiple == nullptr || w != across * vga::screenWidth || h != down * vga::screenHeight) {
+            if (multiple != nullptr) {
+                SDL_DestroyTexture(multiple);
+            }
+            multiple = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                         across * vga::screenWidth, down * vga::screenHeight);
+            if (multiple == nullptr) {
+                cardScales = false;
+                return;
+            }
+            SDL_SetTextureScaleMode(multiple, SDL_ScaleModeLinear);
+            SDL_SetTextureBlendMode(multiple, SDL_BLENDMODE_NONE);
+        }
+        SDL_SetRenderTarget(renderer, multiple);
+        SDL_RenderCopy(renderer, source, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer, nullptr);
+        SDL_RenderCopy(renderer, multiple, nullptr, &target);
+    }
+
+    void drawScaledTexture(const SDL_Rect& target, const std::vector<std::string_view>& lines) {
+        int w = 0;
+        int h = 0;
+        if (picture != nullptr) {
+            SDL_QueryTexture(picture, nullptr, nullptr, &w, &h);
+        }
+        if (picture == nullptr || w != target.w || h != target.h) {
+            if (picture != nullptr) {
+                SDL_DestroyTexture(picture);
+            }
+            // Opaque pixels in the window's usual layout: copied, never
+            // blended or converted.
+            picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                        target.w, target.h);
+            if (picture == nullptr) {
+                return;
+            }
+            SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
         }
         void* pixels = nullptr;
         int pitch = 0;
-        if (rect.w > 0 && rect.h > 0 && preparePicture(rect) &&
-            SDL_LockTexture(picture, nullptr, &pixels, &pitch) == 0) {
-            scaler.scale(argb.data(), static_cast<std::uint32_t*>(pixels),
-                         pitch / static_cast<int>(sizeof(std::uint32_t)));
-            SDL_UnlockTexture(picture);
-            const SDL_Rect target{rect.x, rect.y, rect.w, rect.h};
-            SDL_RenderCopy(renderer, picture, nullptr, &target);
+        if (SDL_LockTexture(picture, nullptr, &pixels, &pitch) != 0) {
+            return;
         }
-        SDL_RenderPresent(renderer);
+        const int pitchPixels = pitch / static_cast<int>(sizeof(std::uint32_t));
+        scaler.resize(target.w, target.h);
+        scaler.scale(argb.data(), static_cast<std::uint32_t*>(pixels), pitchPixels);
+        drawTextBox(lines, static_cast<std::uint32_t*>(pixels), pitchPixels, target.w, target.h);
+        SDL_UnlockTexture(picture);
+        SDL_RenderCopy(renderer, picture, nullptr, &target);
     }
 
     // The picture scaled straight into the window's surface, the bars
     // filled round it. The surface is asked for anew each frame, since a
     // resize or a fullscreen toggle replaces it.
-    void drawOnSurface() {
+    void drawOnSurface(const std::vector<std::string_view>& lines) {
         SDL_Surface* surface = SDL_GetWindowSurface(window);
         if (surface == nullptr || !takesScaledPixels(surface)) {
             return;
         }
-        const ViewRect rect = fitFourByThree(surface->w, surface->h);
+        const ViewRect rect = fitView(view, surface->w, surface->h);
         if (rect.w <= 0 || rect.h <= 0) {
             return;
         }
@@ -160,21 +373,24 @@ struct WindowPresenter::Sdl {
                        static_cast<std::ptrdiff_t>(rect.y) * pitch + rect.x;
         scaler.resize(rect.w, rect.h);
         scaler.scale(argb.data(), pixels, pitch);
+        drawTextBox(lines, pixels, pitch, rect.w, rect.h);
         SDL_UnlockSurface(surface);
         SDL_UpdateWindowSurface(window);
-    }
-
-    // The scaler writes 32-bit pixels with red, green, blue from the top
-    // byte down to the lowest; other layouts are left to a renderer.
-    static bool takesScaledPixels(const SDL_Surface* surface) {
-        const std::uint32_t format = surface->format->format;
-        return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
     }
 };
 
 std::unique_ptr<WindowPresenter> WindowPresenter::open(std::string& error) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool driverAsked = asked != nullptr && *asked != '\0';
+    if (!driverAsked) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, visibleDrivers().c_str());
+    }
+    // The window's own surface, when asked for, is never backed by one of
+    // SDL's OpenGL renderers: that would load OpenGL on a machine without a
+    // graphics card.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
+        error = driverAsked ? std::string(SDL_GetError()) : noDisplayAnswers();
         return nullptr;
     }
     auto sdl = std::make_unique<Sdl>();
@@ -190,26 +406,28 @@ std::unique_ptr<WindowPresenter> WindowPresenter::open(std::string& error) {
         error = SDL_GetError();
         return nullptr;
     }
-    // Vsync where the display gives it; the show's own pacing does not
-    // rely on it. OpenGL drawn by the processor costs far more than copying
-    // a picture already scaled, so without a graphics card the picture is
-    // scaled straight into the window's own surface, when its layout is the
-    // scaler's, and SDL's software renderer is kept for any other layout.
-    sdl->renderer = SDL_CreateRenderer(sdl->window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (sdl->renderer != nullptr && drawsOpenGlInSoftware(sdl->renderer)) {
-        SDL_DestroyRenderer(sdl->renderer);
-        sdl->renderer = nullptr;
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    sdl->pointerMovedAtNs = showClock::monotonicNanoseconds();
+    // A renderer asked for by name (SDL_RENDER_DRIVER) is taken as asked,
+    // and scales the picture itself.
+    const char* rendererAsked = std::getenv("SDL_RENDER_DRIVER");
+    if (graphicsCardPresent() || (rendererAsked != nullptr && *rendererAsked != '\0')) {
+        // Vsync where the display gives it; the show's own pacing does not
+        // rely on it.
+        sdl->renderer = SDL_CreateRenderer(sdl->window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (sdl->renderer != nullptr && drawsOpenGlInSoftware(sdl->renderer)) {
+            SDL_DestroyRenderer(sdl->renderer);
+            sdl->renderer = nullptr;
+        }
+        sdl->cardScales = sdl->renderer != nullptr && SDL_RenderTargetSupported(sdl->renderer);
+    }
+    if (sdl->renderer == nullptr) {
         SDL_Surface* surface = SDL_GetWindowSurface(sdl->window);
-        if (surface != nullptr && Sdl::takesScaledPixels(surface)) {
+        if (surface != nullptr && takesScaledPixels(surface)) {
             SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
             SDL_UpdateWindowSurface(sdl->window);
             return std::unique_ptr<WindowPresenter>(new WindowPresenter(std::move(sdl)));
         }
         sdl->renderer = SDL_CreateRenderer(sdl->window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (sdl->renderer == nullptr) {
-        sdl->renderer = SDL_CreateRenderer(sdl->window, -1, 0);
     }
     if (sdl->renderer == nullptr) {
         error = SDL_GetError();
@@ -225,6 +443,69 @@ WindowPresenter::WindowPresenter(std::unique_ptr<Sdl> sdl) : sdl_(std::move(sdl)
 WindowPresenter::~WindowPresenter() = default;
 
 void WindowPresenter::run(PresenterContext& context) {
+    Sdl& sdl = *sdl_;
+    AudioOutput* audio = context.audio;
+    auto redraw = [&] {
+        if (sdl.haveFrame) {
+            sdl.draw(audio);
+        }
+    };
+    auto screenshot = [&] {
+        if (!sdl.haveFrame) {
+            return;
+        }
+        std::string error;
+        if (const auto path = saveScreenshot(sdl.frame, error)) {
+            std::fprintf(stderr, "intro: frame %llu saved as %s\n",
+                         static_cast<unsigned long long>(sdl.frame.number), path->c_str());
+        } else {
+            std::fprintf(stderr, "intro: no screenshot: %s\n", error.c_str());
+        }
+    };
+    auto viewerKeyPressed = [&](ViewerKey key) {
+        switch (key) {
+        case ViewerKey::fullscreen:
+            sdl.toggleFullscreen();
+            break;
+        case ViewerKey::help:
+            sdl.helpShown = !sdl.helpShown;
+            redraw();
+            break;
+        case ViewerKey::screenshot:
+            screenshot();
+            break;
+        case ViewerKey::pause:
+            sdl.paused = !sdl.paused;
+            context.clock.setPaused(sdl.paused);
+            if (audio != nullptr) {
+                audio->setPaused(sdl.paused);
+            }
+            redraw();
+            break;
+        case ViewerKey::mute:
+            if (audio != nullptr) {
+                audio->setMuted(!audio->muted());
+            }
+            redraw();
+            break;
+        case ViewerKey::louder:
+        case ViewerKey::quieter:
+            if (audio != nullptr) {
+                const int step = key == ViewerKey::louder ? AudioOutput::volumeStepPercent
+                                                          : -AudioOutput::volumeStepPercent;
+                audio->setVolumePercent(audio->volumePercent() + step);
+            }
+            redraw();
+            break;
+        case ViewerKey::view:
+            sdl.view = nextView(sdl.view);
+            redraw();
+            break;
+        case ViewerKey::none:
+            break;
+        }
+    };
+
     std::vector<std::uint8_t> codes;
     auto handle = [&](const SDL_Event& event) {
         switch (event.type) {
@@ -234,15 +515,25 @@ void WindowPresenter::run(PresenterContext& context) {
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                 context.runner.requestQuit();
-            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED && sdl_->haveFrame) {
-                sdl_->draw();
+            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                       event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                redraw();
             }
             break;
+        case SDL_MOUSEMOTION:
+            sdl.pointerMovedAtNs = showClock::monotonicNanoseconds();
+            break;
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            if (isFullscreenToggle(event.key)) {
+        case SDL_KEYUP: {
+            // The show is held while paused, so it would not read Esc.
+            if (sdl.paused && event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+                context.runner.requestQuit();
+                break;
+            }
+            const ViewerKey key = viewerKey(event.key);
+            if (key != ViewerKey::none) {
                 if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
-                    sdl_->toggleFullscreen();
+                    viewerKeyPressed(key);
                 }
                 break;
             }
@@ -251,6 +542,7 @@ void WindowPresenter::run(PresenterContext& context) {
                             event.type == SDL_KEYDOWN, codes);
             context.runner.pressKeys(codes);
             break;
+        }
         default:
             break;
         }
@@ -261,7 +553,7 @@ void WindowPresenter::run(PresenterContext& context) {
             context.runner.requestQuit();
         }
         const int waitMs = millisecondsUntilNextFrame(context.mailbox, context.clock,
-                                                      sdl_->frame.number, longestEventWaitMs);
+                                                      sdl.frame.number, longestEventWaitMs);
         SDL_Event event;
         if (waitMs == 0 ? SDL_PollEvent(&event) != 0 : SDL_WaitEventTimeout(&event, waitMs) != 0) {
             handle(event);
@@ -269,10 +561,12 @@ void WindowPresenter::run(PresenterContext& context) {
                 handle(event);
             }
         }
-        if (context.mailbox.takeDue(context.clock.now(), sdl_->frame.number, sdl_->frame)) {
-            sdl_->haveFrame = true;
-            sdl_->draw();
-            context.stats.presented(showClock::monotonicNanoseconds());
+        const std::uint64_t nowNs = showClock::monotonicNanoseconds();
+        sdl.updatePointer(nowNs);
+        if (context.mailbox.takeDue(context.clock.now(), sdl.frame.number, sdl.frame)) {
+            sdl.haveFrame = true;
+            sdl.draw(audio);
+            context.stats.presented(showClock::monotonicNanoseconds(), sdl.frame.number);
         }
     }
 }

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "host/window/helpOverlay.h"
 #include "host/window/scanCodes.h"
+#include "host/window/screenshot.h"
 #include "host/window/sharpScaler.h"
 #include "host/window/terminalPicture.h"
 #include "host/window/viewport.h"
@@ -25,6 +30,32 @@ TEST(Viewport, FitsFourByThreeCentred) {
     EXPECT_EQ(defaultWindowSize(1920, 1080), (ViewRect{0, 0, 960, 720}));
     EXPECT_EQ(defaultWindowSize(2560, 1440), (ViewRect{0, 0, 1600, 1200}));
     EXPECT_EQ(defaultWindowSize(300, 200), (ViewRect{0, 0, 320, 240}));
+}
+
+TEST(Viewport, WholeNumberViewsTakeTheLargestFactorsThatFit) {
+    struct Case {
+        View view;
+        int w, h;
+        ViewRect rect;
+    };
+    for (const Case c : {
+             Case{View::sharpFourByThree, 1280, 960, {0, 0, 1280, 960}},
+             Case{View::wholeTallPixels, 1600, 1200, {0, 0, 1600, 1200}}, // 5 x 6: exact 4:3
+             Case{View::wholeTallPixels, 1280, 960, {160, 80, 960, 800}}, // 3 x 4
+             Case{View::wholeTallPixels, 1920, 1080, {320, 40, 1280, 1000}}, // 4 x 5
+             Case{View::wholeTallPixels, 960, 720, {160, 160, 640, 400}}, // 2 x 2
+             Case{View::wholeSquarePixels, 1920, 1080, {160, 40, 1600, 1000}},
+             Case{View::wholeSquarePixels, 1280, 960, {0, 80, 1280, 800}},
+             // Smaller than the picture: the 4:3 fit.
+             Case{View::wholeSquarePixels, 300, 200, {17, 0, 266, 200}},
+         }) {
+        EXPECT_EQ(fitView(c.view, c.w, c.h), c.rect) << viewName(c.view) << " in " << c.w << "x" << c.h;
+    }
+    View view = View::sharpFourByThree;
+    for (int i = 0; i < viewCount; ++i) {
+        view = nextView(view);
+    }
+    EXPECT_EQ(view, View::sharpFourByThree);
 }
 
 // A picture of two colours split at x = 160 and y = 100, and the colours of
@@ -79,6 +110,94 @@ TEST(SharpScaler, WholeFactorsCopyAndOtherSizesBlendOnlyOnSeams) {
         EXPECT_EQ(p >> 24, 0xFFu);
         EXPECT_EQ(p & 0xFF, (p >> 8) & 0xFF);
     }
+}
+
+// The scaler's one pass against the two passes it stands for: every row
+// widened through the column taps, then the output rows blended from them.
+TEST(SharpScaler, OnePassMatchesWideningThenBlendingRows) {
+    std::vector<std::uint32_t> picture(320 * 200);
+    for (std::uint32_t y = 0; y < 200; ++y) {
+        // Runs of equal rows, as the board draws, between distinct ones.
+        const std::uint32_t row = y % 50 < 20 ? y / 50 * 1000 : y;
+        for (std::uint32_t x = 0; x < 320; ++x) {
+            picture[y * 320 + x] = 0xFF000000 | ((x * 2654435761u + row * 40503u) & 0xFFFFFF);
+        }
+    }
+    auto mix = [](std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
+        std::uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const std::uint32_t ca = a >> shift & 0xFF, cb = b >> shift & 0xFF;
+            out |= ((ca * (256 - weight) + cb * weight) >> 8) << shift;
+        }
+        return out;
+    };
+    for (const auto& [w, h] : {std::pair{1280, 960}, std::pair{1440, 1080}, std::pair{1920, 1440},
+                               std::pair{333, 250}, std::pair{960, 800}}) {
+        const auto columns = SharpScaler::taps(320, w);
+        const auto rows = SharpScaler::taps(200, h);
+        std::vector<std::uint32_t> wide(static_cast<std::size_t>(w) * 200);
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const auto& tap = columns[static_cast<std::size_t>(x)];
+                wide[static_cast<std::size_t>(y * w + x)] =
+                    mix(picture[y * 320 + tap.first], picture[y * 320 + tap.second], tap.weight);
+            }
+        }
+        const int pitch = w + 3;
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(pitch) * h);
+        SharpScaler scaler;
+        scaler.resize(w, h);
+        scaler.scale(picture.data(), out.data(), pitch);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y) {
+            const auto& tap = rows[static_cast<std::size_t>(y)];
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t want = mix(wide[static_cast<std::size_t>(tap.first * w + x)],
+                                               wide[static_cast<std::size_t>(tap.second * w + x)], tap.weight);
+                wrong += out[static_cast<std::size_t>(y * pitch + x)] != want;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << w << "x" << h;
+    }
+}
+
+TEST(HelpOverlay, DrawsTheHelpInABoxOfItsOwnAndKnowsEveryCharacter) {
+    for (std::string_view line : viewerHelp()) {
+        for (char c : line) {
+            EXPECT_TRUE(fontHasGlyph(c)) << "'" << c << "' in " << line;
+        }
+    }
+    const int w = 640, h = 480;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h, 0xFF808080);
+    const std::string_view lines[] = {"A"};
+    drawTextBox(lines, pixels.data(), w, w, h);
+    // A box darkened to a quarter in the middle, the text white in it, the
+    // rest untouched; one character is drawn as large as the help's.
+    EXPECT_EQ(pixels[0], 0xFF808080u);
+    EXPECT_EQ(pixels[static_cast<std::size_t>(h - 1) * w + w - 1], 0xFF808080u);
+    EXPECT_EQ(pixels[static_cast<std::size_t>(h / 2) * w + w / 2 - 17], 0xFF202020u);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFFFFFFFFu), 18 * 2 * 2); // 'A' has 18 dots
+}
+
+TEST(Screenshot, TakesTheFirstFreeNumberInThePicturesFolder) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "intro-screenshot-test";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(freeScreenshotName(folder), folder / "glimmerkeep2-0001.png");
+    std::ofstream(folder / "glimmerkeep2-0001.png") << "taken";
+    std::ofstream(folder / "glimmerkeep2-0003.png") << "taken";
+    EXPECT_EQ(freeScreenshotName(folder), folder / "glimmerkeep2-0002.png");
+
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home != nullptr ? home : "";
+    ::setenv("XDG_PICTURES_DIR", folder.c_str(), 1);
+    EXPECT_EQ(picturesFolder(), folder);
+    ::setenv("XDG_PICTURES_DIR", "", 1);
+    ::setenv("HOME", "/home/viewer", 1);
+    EXPECT_EQ(picturesFolder(), std::filesystem::path("/home/viewer/Pictures"));
+    ::unsetenv("XDG_PICTURES_DIR");
+    ::setenv("HOME", savedHome.c_str(), 1);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(ScanCodes, HostKeysBecomeSetOneMakeAndBreakCodes) {

@@ -4,9 +4,16 @@
 # colours and the logo's (and, in the esc run, F11 and Alt+Enter must toggle fullscreen),
 # then the show is ended one way (esc, close, sigterm, sigint or sighup) and
 # must print exactly the recorder's exit message and exit with status 0.
-# Usage: windowRun.sh INTRO INTRO_RECORD esc|close|sigterm|sigint|sighup
+# The viewer's own runs: "keys" exercises the screenshot, pause, help,
+# view and mute keys (sound through SDL's disk driver, to look at) and ends
+# with Esc while paused; "pacing" runs 20 s and holds the pacing figures to
+# 70.0 frames a second with no underrun; "stale" names a display that does
+# not answer, which must end in the terminal fallback's message; "card"
+# draws through a renderer asked for by name (SDL's software one), which
+# scales the picture as a graphics card would, and ends with Esc.
+# Usage: windowRun.sh INTRO INTRO_RECORD esc|close|sigterm|sigint|sighup|keys|pacing|stale|card
 set -euo pipefail
-intro=$1 record=$2 ending=$3
+intro=$(realpath "$1") record=$(realpath "$2") ending=$3
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -17,6 +24,28 @@ trap cleanup EXIT
 fail() { echo "FAIL ($ending): $*" >&2; exit 1; }
 source "$(dirname "${BASH_SOURCE[0]}")/../../pictureColours.sh"
 
+"$record" --frames 1 --quiet >"$work/expected"
+
+if [ "$ending" = stale ]; then
+  # No terminal either (standard input is not one): the show runs unseen
+  # until SIGTERM. Only our own lines may reach standard error.
+  number=99
+  while [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
+  (cd "$work" && DISPLAY=":$number" SDL_AUDIODRIVER=alsa exec "$intro" </dev/null >"$work/out" 2>"$work/err") &
+  show=$!
+  pids+=($show)
+  sleep 1.5
+  kill -TERM "$show"
+  status=0
+  wait "$show" || status=$?
+  [ "$status" -eq 0 ] || fail "exit status $status; stderr: $(cat "$work/err")"
+  grep -qx "intro: cannot open a window (no display answers at DISPLAY=:$number); the show runs in the terminal" \
+    "$work/err" || fail "no fallback line: $(cat "$work/err")"
+  ! grep -v '^intro: ' "$work/err" || fail "other lines on standard error"
+  cmp "$work/expected" "$work/out" || fail "the exit message differs"
+  exit 0
+fi
+
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 pids+=($!)
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -26,8 +55,12 @@ HOME="$work" openbox >/dev/null 2>&1 &
 pids+=($!)
 sleep 0.5
 
-"$record" --frames 1 --quiet >"$work/expected"
-(cd "$work" && SDL_AUDIODRIVER=dummy exec "$intro" >"$work/out" 2>"$work/err") &
+audio=dummy
+[ "$ending" = keys ] && audio=disk
+renderer=
+[ "$ending" = card ] && renderer=software
+(cd "$work" && SDL_AUDIODRIVER=$audio SDL_RENDER_DRIVER=$renderer SDL_DISKAUDIOFILE="$work/sound.raw" XDG_PICTURES_DIR="$work/pictures" \
+   INTRO_PACING_STATS=1 exec "$intro" >"$work/out" 2>"$work/err") &
 show=$!
 pids+=($show)
 window=$(timeout 10 xdotool search --sync --name 'Glimmerkeep 2' | head -1) || fail "no window"
@@ -46,6 +79,110 @@ if [ "$ending" = esc ]; then
   xdotool key alt+Return
   sleep 0.7
   [ "$(geometry)" = "$windowed" ] || fail "Alt+Enter gave $(geometry), not $windowed"
+fi
+
+# The frame number and file of the last screenshot line on standard error.
+last_shot() {
+  local line
+  for _ in $(seq 20); do
+    line=$(grep '^intro: frame [0-9]* saved as ' "$work/err" | sed -n "${1}p")
+    [ -n "$line" ] && break
+    sleep 0.1
+  done
+  [ -n "$line" ] || fail "no screenshot line $1: $(cat "$work/err")"
+  echo "$line" | awk '{ print $3, $6 }'
+}
+# The bytes of the disk driver's sound from offset $1 to $2: all zero?
+silent_between() { [ -z "$(tail -c +"$(($1 + 1))" "$work/sound.raw" | head -c $(($2 - $1)) | tr -d '\0')" ]; }
+size_of() { stat -c %s "$1"; }
+
+if [ "$ending" = keys ]; then
+  xdotool windowactivate --sync "$window"
+  # The screenshot is the recorder's frame: the same pixels through the
+  # same palette, and the 5:6 pHYs.
+  xdotool key F12
+  read -r frame shot < <(last_shot 1)
+  [ "$(dirname "$shot")" = "$work/pictures" ] || fail "screenshot in $shot"
+  "$record" --frames "$frame" --png "$work/recorded" --png-frames "$frame" --quiet >/dev/null
+  recorded="$work/recorded/frame-$(printf %06d "$frame").png"
+  [ "$(identify -format '%wx%h %[type]' "$shot")" = "320x200 Palette" ] || fail "the screenshot is not 320 x 200 indexed"
+  differing=$(compare -metric AE "$shot" "$recorded" null: 2>&1) || true
+  [ "$differing" = 0 ] || fail "screenshot of frame $frame differs from the recorder's in $differing pixels"
+  # Pixels 5 wide by 6 tall: 6 a unit across, 5 down, no physical unit.
+  [ "$(identify -format '%x %y %U' "$shot")" = "6 5 Undefined" ] || fail "the screenshot's pHYs is not 5:6"
+  # Paused: the frame stays, and the help over the picture is not in it.
+  xdotool key p
+  sleep 0.5
+  xdotool key F12
+  read -r pausedFrame pausedShot < <(last_shot 2)
+  xdotool key F1
+  sleep 1
+  import -window "$window" "$work/help.png"
+  xdotool key F12 F1
+  read -r stillFrame stillShot < <(last_shot 3)
+  [ "$stillFrame" -eq "$pausedFrame" ] || fail "paused at frame $pausedFrame, later $stillFrame"
+  cmp "$pausedShot" "$stillShot" || fail "the paused frame changed (or the help got into it)"
+  # The help's box darkens the window above the middle, where the one
+  # line of the pause's own box does not reach.
+  brightness() { convert "$1" -crop 480x60+240+180 -colorspace gray -format '%[fx:mean]' info:; }
+  import -window "$window" "$work/paused.png"
+  with=$(brightness "$work/help.png")
+  without=$(brightness "$work/paused.png")
+  awk -v with="$with" -v without="$without" 'BEGIN { exit !(with < without * 0.6) }' ||
+    fail "no help box over the picture (brightness $with with the help, $without without)"
+  # Going on: the frames move again.
+  xdotool key p
+  sleep 1
+  xdotool key F12
+  read -r goneOnFrame _ < <(last_shot 4)
+  [ "$goneOnFrame" -gt $((pausedFrame + 35)) ] || fail "frame $goneOnFrame a second after going on from $pausedFrame"
+  # Whole pixels in the 960 x 720 window: 3 x 4 would be 800 tall, so 2 x 2,
+  # 640 x 400 with bars all round.
+  xdotool key s
+  sleep 0.5
+  import -window "$window" "$work/whole.png"
+  [ "$(convert "$work/whole.png" -crop 960x160+0+0 -format '%[fx:maxima]' info:)" = 0 ] ||
+    fail "no bar above the whole-pixel view"
+  [ "$(convert "$work/whole.png" -crop 640x400+160+160 -format '%[fx:mean > 0.05]' info:)" = 1 ] ||
+    fail "no picture in the whole-pixel view"
+  # Muted, the output is silence; unmuted, the music is back.
+  xdotool key m
+  sleep 0.5
+  before=$(size_of "$work/sound.raw")
+  sleep 1
+  after=$(size_of "$work/sound.raw")
+  [ "$after" -gt "$before" ] || fail "no sound written while muted"
+  silent_between "$before" "$after" || fail "sound while muted"
+  xdotool key m
+  sleep 0.5
+  before=$(size_of "$work/sound.raw")
+  sleep 1
+  after=$(size_of "$work/sound.raw")
+  ! silent_between "$before" "$after" || fail "silence after unmuting"
+  # Esc ends the show while it is paused.
+  xdotool key p
+  sleep 0.3
+  ending=esc
+fi
+
+if [ "$ending" = card ]; then
+  # The card's whole-pixel view: 640 x 400 in the 960 x 720 window.
+  xdotool windowactivate --sync "$window" key s
+  sleep 0.5
+  import -window "$window" "$work/whole.png"
+  [ "$(convert "$work/whole.png" -crop 960x160+0+0 -format '%[fx:maxima]' info:)" = 0 ] ||
+    fail "no bar above the whole-pixel view"
+  convert "$work/whole.png" -crop 640x400+160+160 "$work/picture.png"
+  for colour in '36,57,93' '69,130,178'; do
+    [ "$(colourCount "$work/picture.png" "$colour" 0)" -gt $((640 * 400 / 5)) ] ||
+      fail "the board's colour $colour is not in the whole-pixel view"
+  done
+  ending=esc
+fi
+
+if [ "$ending" = pacing ]; then
+  sleep 19
+  ending=sigterm
 fi
 
 end_show() {
@@ -73,3 +210,10 @@ $ended || fail "still running"
 wait "$show" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status; stderr: $(cat "$work/err")"
 cmp "$work/expected" "$work/out" || fail "the exit message differs: $(od -c "$work/out" | head -5)"
+if [ "$3" = pacing ]; then
+  stats=$(grep '^intro: .* frames per second shown' "$work/err") || fail "no pacing figures: $(cat "$work/err")"
+  echo "$stats"
+  rate=$(echo "$stats" | sed 's/.* \([0-9.]*\) frames per second shown.*/\1/')
+  awk -v r="$rate" 'BEGIN { exit !(r >= 69.9 && r <= 70.1) }' || fail "$rate frames per second"
+  echo "$stats" | grep -q ' 0 samples of audio underrun' || fail "underruns: $stats"
+fi
