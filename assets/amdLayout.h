@@ -81,6 +81,36 @@ inline constexpr u8 noteShift = 12;
 inline constexpr u16 noteMask = 0x0F;
 inline constexpr u8 notesPerOctave = 12;
 
+inline constexpr bool isRunByte(u8 b) { return (b & runBit) != 0; }
+
+struct TrackWalk {
+    u32 end;       // the position after the last item walked
+    bool complete; // the items covered 64 rows; false when visit stopped the walk
+};
+
+// The one walk of a track's packed items, from `position` (just past the
+// track's number) until they cover 64 rows: a run byte covers its count of
+// rows, an event one. visit(position, rowsCovered) sees each item before it
+// is read and returns false to stop the walk there.
+template <typename Visit>
+constexpr TrackWalk walkTrack(const u8* module, u32 position, Visit visit) {
+    u16 covered = 0;
+    while (covered < rowsPerTrack) {
+        if (!visit(position, covered)) {
+            return {position, false};
+        }
+        const u8 b = module[position];
+        if (isRunByte(b)) {
+            covered = static_cast<u16>(covered + (b & runCountMask));
+            ++position;
+        } else {
+            ++covered;
+            position += eventBytes;
+        }
+    }
+    return {position, true};
+}
+
 // Positions are 16-bit offsets, so the whole module fits in 64 KiB.
 inline constexpr u32 maxModuleBytes = 65536;
 

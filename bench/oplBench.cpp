@@ -7,14 +7,13 @@
 #include <cstdint>
 
 #include "opl2/chip.h"
+#include "opl2/registers.h"
 
 namespace {
 
 constexpr std::int64_t blockSamples = 4096;
 
-std::uint8_t operatorReg(int group, int channel, int which) {
-    return static_cast<std::uint8_t>(group + channel % 3 + 8 * (channel / 3) + 3 * which);
-}
+namespace reg = opl2::reg;
 
 // A sustained FM voice with feedback, vibrato on the carrier and tremolo on
 // the modulator, on every channel at a different pitch; `additive` switches
@@ -23,15 +22,15 @@ void keyNineChannels(opl2::Chip& chip, bool additive) {
     chip.write(0x01, 0x20);
     chip.write(0xBD, 0xC0);
     for (int ch = 0; ch < opl2::channelCount; ++ch) {
-        chip.write(operatorReg(0x20, ch, 0), 0xA1);
-        chip.write(operatorReg(0x20, ch, 1), 0x61);
-        chip.write(operatorReg(0x40, ch, 0), 0x50);
-        chip.write(operatorReg(0x40, ch, 1), 0x00);
+        chip.write(reg::operatorRegister(reg::characteristic, ch, 0), 0xA1);
+        chip.write(reg::operatorRegister(reg::characteristic, ch, 1), 0x61);
+        chip.write(reg::operatorRegister(reg::levels, ch, 0), 0x50);
+        chip.write(reg::operatorRegister(reg::levels, ch, 1), 0x00);
         for (int which = 0; which < 2; ++which) {
-            chip.write(operatorReg(0x60, ch, which), 0xF2);
-            chip.write(operatorReg(0x80, ch, which), 0x44);
+            chip.write(reg::operatorRegister(reg::attackDecay, ch, which), 0xF2);
+            chip.write(reg::operatorRegister(reg::sustainRelease, ch, which), 0x44);
         }
-        chip.write(operatorReg(0xE0, ch, 0), static_cast<std::uint8_t>(ch % 4));
+        chip.write(reg::operatorRegister(reg::waveform, ch, 0), static_cast<std::uint8_t>(ch % 4));
         chip.write(static_cast<std::uint8_t>(0xC0 + ch),
                    static_cast<std::uint8_t>(0x0A | (additive ? ch & 1 : 0)));
         chip.write(static_cast<std::uint8_t>(0xA0 + ch), static_cast<std::uint8_t>(0x57 + 23 * ch));

@@ -5,7 +5,7 @@
 
 #include "assets/assets.h"
 #include "host/pc/emulatedPc.h"
-#include "music/playerClock.h"
+#include "music/playerControl.h"
 #include "music/rowSequencer.h"
 
 namespace {
@@ -17,7 +17,7 @@ void playerTickOverTheSong(benchmark::State& state) {
     resetPlayerVariables();
     EmulatedPc& machine = emulatedPc();
     pc::disableInterrupts();
-    playerInit(assets::song, benchState, callerDrivenMode);
+    playerInit(assets::song, benchState, PlayMode::callerDriven);
     std::uint64_t writes = 0;
     for (auto _ : state) {
         playerTick(assets::song, benchState);

@@ -34,9 +34,11 @@
 #include <type_traits>
 #include <vector>
 
+#include "opl2/registers.h"
+
 namespace {
 
-constexpr double inputRateHz = 49716.0;
+constexpr double inputRateHz = opl2::nativeRateHz;
 constexpr double audibleLimitHz = 20000.0;
 // Output rates above this reach 23 kHz: the gain there is shown.
 constexpr double wideOutputRateHz = 46000.0;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The dependency rules the build relies on: the show's code (frame/,
-# effects/, music/, assets/) includes only platform/, its own folders and
-# standard headers; the machine (platform/) only itself and standard
-# headers, nothing of the show; the chip model (opl2/) only itself and the
-# standard library; nothing but the window program's SDL presenter
+# effects/, music/, assets/) includes only platform/, its own folders,
+# standard headers and the chip's register map (opl2/registers.h, which is
+# constants only and freestanding); the machine (platform/) only itself and
+# standard headers, nothing of the show; the chip model (opl2/) only itself
+# and the standard library; nothing but the window program's SDL presenter
 # (host/window/sdl/) and the audio device (host/audio/audioOutput.cpp)
 # includes SDL, and nothing but the video writer FFmpeg; the emulated PC
 # (host/pc/) includes only itself, the machine and the chip model, so the
@@ -15,12 +16,20 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 status=0
 show=$(git ls-files 'frame/*' 'effects/*' 'music/*' 'assets/*' | grep -E '\.(h|cpp)$' || true)
 if [ -n "$show" ]; then
-  bad=$(grep -n -E '#include +["<](host|tools|opl2|SDL|unistd|sys/|windows)' $show || true)
+  bad=$(grep -n -E '#include +["<](host|tools|opl2|SDL|unistd|sys/|windows)' $show |
+    grep -v -E '#include +"opl2/registers\.h"' || true)
   if [ -n "$bad" ]; then
-    echo "show code may include only platform/, the show's folders and standard headers:"
+    echo "show code may include only platform/, the show's folders, standard headers and opl2/registers.h:"
     echo "$bad"
     status=1
   fi
+fi
+# The register map is shared with the show, so it stays freestanding.
+bad=$(grep -n -E '#include' opl2/registers.h | grep -v -E '#include +<cstdint>' || true)
+if [ -n "$bad" ]; then
+  echo "opl2/registers.h includes nothing but <cstdint> (the show's code includes it):"
+  echo "$bad"
+  status=1
 fi
 machine=$(git ls-files 'platform/*' | grep -E '\.(h|cpp)$' || true)
 if [ -n "$machine" ]; then

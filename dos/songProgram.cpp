@@ -3,7 +3,7 @@
 // program runs the other way, the player's tick in its IRQ 0 handler at the
 // song's tempo, on the real machine.
 #include "assets/assets.h"
-#include "music/playerClock.h"
+#include "music/playerControl.h"
 #include "music/playerState.h"
 #include "platform/dos/stub.h"
 #include "platform/pc.h"
@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr u8 timerMode = 0; // any PlayMode but the caller-driven one
+constexpr PlayMode timerMode = PlayMode::ownTimer;
 constexpr u8 exitStatus = 0;
 
 PlayerState songState;

@@ -13,13 +13,13 @@ inline constexpr u8 boardColourA = 252;
 inline constexpr u8 boardColourB = 253;
 
 struct CheckerBoard {
-    u16 boardPhaseX;     // low 8 bits count 128ths of a tile
+    u16 boardPhaseX; // low 8 bits count 128ths of a tile
     u16 boardPhaseY;
-    u16 tileSize;        // 8.8 pixels
-    u16 boardAngle;      // SineOffset within the half turn, steps of 0x20
-    i16 boardSpeedX;     // added to boardPhaseX every frame
+    u16 tileSize;    // 8.8 pixels
+    u16 boardAngle;  // SineOffset within the half turn, steps of 0x20
+    i16 boardSpeedX; // added to boardPhaseX every frame
     i16 boardSpeedY;
-    u16 speedCursor;     // byte offset of the pair in use within the SpeedList
+    u16 speedCursor; // byte offset of the pair in use within the SpeedList
 };
 
 // The board's state as the show's data stores it.

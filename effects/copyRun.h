@@ -22,11 +22,11 @@ namespace copyRunDetail {
 
 // Which stores a run makes, in order.
 struct RunStores {
-    u32 leadBytes;  // 0 or 1
-    u32 leadWords;  // 0 or 1 (16-bit)
-    u32 words;      // 32-bit
-    u32 tailWords;  // 0 or 1 (16-bit)
-    u32 tailBytes;  // 0 or 1
+    u32 leadBytes; // 0 or 1
+    u32 leadWords; // 0 or 1 (16-bit)
+    u32 words;     // 32-bit
+    u32 tailWords; // 0 or 1 (16-bit)
+    u32 tailBytes; // 0 or 1
 };
 
 constexpr RunStores storesOf(u32 alignment, u32 n) {
@@ -108,11 +108,13 @@ template <u32 alignment, u32 n>
     } else {
         const u32 alignment = reinterpret_cast<std::uintptr_t>(destination) & 3u;
         switch (n * 4 + alignment) {
+// clang-format off
 #define COPY_RUN_CASES(n)                                                                          \
     case (n) * 4 + 0: copyShortRun<0, (n)>(destination, source); break;                            \
     case (n) * 4 + 1: copyShortRun<1, (n)>(destination, source); break;                            \
     case (n) * 4 + 2: copyShortRun<2, (n)>(destination, source); break;                            \
     case (n) * 4 + 3: copyShortRun<3, (n)>(destination, source); break;
+            // clang-format on
             COPY_RUN_CASES(0)
             COPY_RUN_CASES(1)
             COPY_RUN_CASES(2)

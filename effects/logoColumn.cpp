@@ -10,12 +10,12 @@
 
 namespace {
 
-constexpr u16 phaseStep = 0x40;  // 8 table entries: a full swing every 128 frames
+constexpr u16 phaseStep = 0x40; // 8 table entries: a full swing every 128 frames
 constexpr i32 baseYCentre = 79;
 constexpr i16 columnTopFromBase = 175;
 constexpr u16 letterLag = 0x400; // an eighth of a turn
 constexpr i32 swingCentreX = 118;
-constexpr i16 letterPitch = 50;  // 40 rows of letter, 10 rows of gap
+constexpr i16 letterPitch = 50; // 40 rows of letter, 10 rows of gap
 // A letter starting above this row ends above the screen; its data is
 // not even read. (-42 is read and draws nothing: its rows end at -3.)
 constexpr i16 highestTop = -42;

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr i32 one = 65536;       // 1.0 in 16.16
+constexpr i32 one = 65536;         // 1.0 in 16.16
 constexpr i32 rotationCos = 32767; // the step's cosine and sine, in 1.15
 constexpr i32 rotationSin = 201;
 constexpr int rotationShift = 15;

@@ -39,6 +39,20 @@ void fetchCharacter() {
     scroller.glyphRowCursor = static_cast<u16>(glyphFor(character) * stripFontLayout::glyphBytes);
 }
 
+// Moves the strip up one row and feeds the next glyph row at the bottom.
+void feedRow() {
+    std::memmove(stripBuffer, stripBuffer + stripWidth, stripBytes - stripWidth);
+
+    if (--scroller.rowsLeft == 0) {
+        scroller.rowsLeft = rowsPerCharacter;
+        fetchCharacter();
+    }
+
+    std::memcpy(stripBuffer + stripBytes - stripWidth, assets::stripFont + scroller.glyphRowCursor,
+                stripWidth);
+    scroller.glyphRowCursor = static_cast<u16>(scroller.glyphRowCursor + stripWidth);
+}
+
 } // namespace
 
 u8 glyphFor(u8 character) {
@@ -63,14 +77,7 @@ void drawStripScroller(u8* frameBuffer) {
         }
     }
 
-    std::memmove(stripBuffer, stripBuffer + stripWidth, stripBytes - stripWidth);
-
-    if (--scroller.rowsLeft == 0) {
-        scroller.rowsLeft = rowsPerCharacter;
-        fetchCharacter();
+    for (u8 step = 0; step < stripRowsPerFrame; ++step) {
+        feedRow();
     }
-
-    std::memcpy(stripBuffer + stripBytes - stripWidth, assets::stripFont + scroller.glyphRowCursor,
-                stripWidth);
-    scroller.glyphRowCursor = static_cast<u16>(scroller.glyphRowCursor + stripWidth);
 }

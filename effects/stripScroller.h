@@ -9,10 +9,14 @@
 
 #include "platform/types.h"
 
+// The scroller's speed: the glyph rows the text climbs each frame.
+inline constexpr u8 stripRowsPerFrame = 1;
+
 // The glyph number of a character byte: GlyphMap[(ch - 32) & 0xFF].
 u8 glyphFor(u8 character);
 
 void resetStripScroller();
 
-// Draws the strip at columns 2..9 and 309..316, then advances it one row.
+// Draws the strip at columns 2..9 and 309..316, then advances it
+// stripRowsPerFrame rows.
 void drawStripScroller(u8* frameBuffer);

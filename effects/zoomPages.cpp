@@ -8,7 +8,7 @@
 namespace {
 
 constexpr u16 scaleStep = 8;
-constexpr u16 angleStep = 0x70;  // 14 table entries per frame
+constexpr u16 angleStep = 0x70; // 14 table entries per frame
 constexpr u16 rowAngleStep = 464;
 constexpr u16 columnAngleStep = 224;
 constexpr i16 gridLeft = 32;
@@ -25,23 +25,23 @@ u16 cellAngles[zoomCells];
 
 void stepAnimation() {
     switch (state.zoomMode) {
-    case Hold:
+    case ZoomMode::Hold:
         if (--state.holdFrames == 0) {
-            state.zoomMode = Grow;
+            state.zoomMode = ZoomMode::Grow;
             state.holdFrames = zoomHoldFrames;
         }
         break;
-    case Shrink:
+    case ZoomMode::Shrink:
         state.zoomScale = static_cast<u16>(state.zoomScale - scaleStep);
         if (state.zoomScale <= zoomNearScale) {
             state.zoomScale = zoomNearScale;
-            state.zoomMode = Hold;
+            state.zoomMode = ZoomMode::Hold;
         }
         break;
     default:
         state.zoomScale = static_cast<u16>(state.zoomScale + scaleStep);
         if (state.zoomScale >= zoomFarScale) {
-            state.zoomMode = Shrink;
+            state.zoomMode = ZoomMode::Shrink;
             const u16 next = static_cast<u16>(state.currentPage + pageLayout::pageBytes);
             state.currentPage = assets::pages[next] == pageLayout::terminator ? 0 : next;
         }

@@ -7,12 +7,12 @@
 #include "assets/layout.h"
 #include "platform/types.h"
 
-enum ZoomMode : u8 { Shrink = 0, Hold = 1, Grow = 2 };
+enum class ZoomMode : u8 { Shrink = 0, Hold = 1, Grow = 2 };
 
 inline constexpr u16 zoomCells = pageLayout::pageBytes;
 
 struct ZoomPages {
-    u8 zoomMode;
+    ZoomMode zoomMode;
     u16 holdFrames;
     u16 zoomScale;   // 8.8 radius factor, 0x100 to 0x500
     u16 currentPage; // offset of the page in the PageList
@@ -23,7 +23,7 @@ inline constexpr u16 zoomNearScale = 0x100; // radius 32 pixels
 inline constexpr u16 zoomFarScale = 0x500;  // radius 160 pixels
 
 // The intro opens with the first page flying in from the widest spread.
-inline constexpr ZoomPages zoomPagesStart{Shrink, zoomHoldFrames, zoomFarScale, 0};
+inline constexpr ZoomPages zoomPagesStart{ZoomMode::Shrink, zoomHoldFrames, zoomFarScale, 0};
 
 struct ScreenPoint {
     i16 x;

@@ -12,7 +12,7 @@
 #include "effects/sineTable.h"
 #include "effects/stripScroller.h"
 #include "effects/zoomPages.h"
-#include "music/playerClock.h"
+#include "music/playerControl.h"
 #include "music/playerState.h"
 #include "platform/pc.h"
 #include "platform/ports.h"

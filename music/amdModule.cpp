@@ -27,15 +27,6 @@ void buildTrackIndex(const u8* module, PlayerState& state) {
         const u16 number = readU16le(module, p);
         p += trackNumberBytes;
         state.trackTable[number] = static_cast<u16>(p);
-        u16 covered = 0;
-        while (covered < rowsPerTrack) {
-            const u8 b = module[p++];
-            if (isRunByte(b)) {
-                covered = static_cast<u16>(covered + (b & runCountMask));
-            } else {
-                p += eventBytes - 1u;
-                ++covered;
-            }
-        }
+        p = walkTrack(module, p, [](u32, u16) { return true; }).end;
     }
 }

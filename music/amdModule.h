@@ -18,8 +18,6 @@ struct TrackEvent {
 // The 3-byte event at `position` (its first byte has bit 7 clear).
 TrackEvent decodeTrackEvent(const u8* module, u16 position);
 
-inline bool isRunByte(u8 b) { return (b & amdLayout::runBit) != 0; }
-
 // The track number that channel plays in pattern.
 u16 patternTrack(const u8* module, u8 pattern, u8 channel);
 

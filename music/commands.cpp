@@ -1,25 +1,24 @@
 #include "music/commands.h"
 
 #include "music/oplVoice.h"
-#include "music/playerClock.h"
+#include "music/playerControl.h"
+#include "opl2/registers.h"
 
 namespace {
 
-constexpr u8 depthRegister = 0xBD;
-constexpr u8 amDepthBit = 0x80;
-constexpr u8 vibratoDepthBit = 0x40;
+constexpr u8 depthRegister = opl2::reg::rhythm;
+constexpr u8 amDepthBit = opl2::bit::deepTremolo;
+constexpr u8 vibratoDepthBit = opl2::bit::deepVibrato;
 constexpr u8 maxRowSpeed = 31;
 constexpr u8 jumpRowMask = 0x3F;
 constexpr u8 arpeggioSteps = 3;
-constexpr u8 extendedSlots = 10; // by the param's tens digit; 10..12 do nothing
+constexpr u8 extendedSlots = 10;      // by the param's tens digit; 10..12 do nothing
 constexpr u32 tempoClockHz = 1193180; // the figure tempo divisors are computed from
 
 u8 tens(u8 param) { return param / 10; }
 u8 units(u8 param) { return param % 10; }
 
-i16 basePitch(const ChannelState& ch) {
-    return static_cast<i16>(LinearPitch(ch.note, ch.octave));
-}
+i16 basePitch(const ChannelState& ch) { return static_cast<i16>(LinearPitch(ch.note, ch.octave)); }
 
 i16 soundingPitch(const ChannelState& ch) {
     return static_cast<i16>(basePitch(ch) + ch.pitchOffset);
@@ -101,7 +100,7 @@ void setSpeed(const u8*, PlayerState& state, u8, u8 param) {
     } else if (param <= maxRowSpeed) {
         state.speed = param;
         state.tickCount = param;
-    } else if (playerVariables.playMode != callerDrivenMode) {
+    } else if (playerVariables.playMode != PlayMode::callerDriven) {
         loadTimerDivisor(static_cast<u16>(tempoClockHz / param));
     }
 }
@@ -158,18 +157,22 @@ void volumeDown(const u8* module, PlayerState& state, u8 channel, u8 param) {
     refreshVolume(module, state, channel);
 }
 
+// clang-format off
 constexpr EffectRoutine extendedRowEffects[extendedSlots] = {
     amDepth, vibratoDepth, volumeUp, volumeDown, volumeUp, volumeDown,
     nullptr, nullptr, nullptr, nullptr,
 };
+// clang-format on
 
+// clang-format off
 constexpr EffectRoutine extendedTickEffects[extendedSlots] = {
     nullptr, nullptr, volumeUp, volumeDown, nullptr, nullptr,
     nullptr, nullptr, nullptr, nullptr,
 };
+// clang-format on
 
-void runExtended(const EffectRoutine (&table)[extendedSlots], const u8* module,
-                 PlayerState& state, u8 channel, u8 param) {
+void runExtended(const EffectRoutine (&table)[extendedSlots], const u8* module, PlayerState& state,
+                 u8 channel, u8 param) {
     const u8 slot = tens(param);
     if (slot < extendedSlots && table[slot] != nullptr) {
         table[slot](module, state, channel, param);
@@ -186,14 +189,18 @@ void extendedTick(const u8* module, PlayerState& state, u8 channel, u8 param) {
 
 } // namespace
 
+// clang-format off
 const EffectRoutine rowEffects[commandSlots] = {
     arpeggioReset, slideUp,  slideDown,      nullptr,     setVolume, positionJump,
     patternBreak,  setSpeed, tonePortamento, extendedRow, nullptr,   nullptr,
     nullptr,       nullptr,  nullptr,        nullptr,
 };
+// clang-format on
 
+// clang-format off
 const EffectRoutine tickEffects[commandSlots] = {
     arpeggioTick, slideUp, slideDown,      nullptr,      nullptr, nullptr,
     nullptr,      nullptr, portamentoStep, extendedTick, nullptr, nullptr,
     nullptr,      nullptr, nullptr,        nullptr,
 };
+// clang-format on

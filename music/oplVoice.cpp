@@ -1,6 +1,7 @@
 #include "music/oplVoice.h"
 
 #include "assets/amdLayout.h"
+#include "opl2/registers.h"
 #include "platform/pc.h"
 #include "platform/ports.h"
 
@@ -9,42 +10,53 @@ namespace {
 constexpr u8 indexSettleReads = 6;
 constexpr u8 valueSettleReads = 22;
 
-constexpr u8 timer1CountRegister = 2;
-constexpr u8 probeValue = 1;
-constexpr u8 absentStatusBit = 0x40;
-constexpr u8 testRegister = 1;
-constexpr u8 waveformSelectEnable = 0x20;
-constexpr u8 firstLevelRegister = 0x40;
-constexpr u8 lastLevelRegister = 0x5F;
-constexpr u8 silentLevel = 0x3F;
+namespace reg = opl2::reg;
+namespace bit = opl2::bit;
 
-constexpr u8 levelGroup = 0x20;   // the 0x40 group lies 0x20 above the 0x20 group
-// From an operator's 0x20 register to its 0x20, 0x40, 0x60, 0x80 and 0xE0
-// registers, in the order of the instrument's bytes.
-constexpr u8 operatorGroups[5] = {0x00, 0x20, 0x40, 0x60, 0xC0};
-constexpr u8 carrierDelta = 3;    // carrier registers lie 3 above the modulator's
-constexpr u8 fnumLowBase = 0xA0;
-constexpr u8 keyBlockBase = 0xB0;
-constexpr u8 feedbackBase = 0xC0;
-constexpr u8 keyOnBit = 0x20;
-constexpr u8 levelMask = 0x3F;
-constexpr u8 keyScaleMask = 0xC0;
-constexpr u8 connectionBit = 0x01;
+constexpr u8 probeValue = 1;
+// Timer 1's flag: an empty port reads it set.
+constexpr u8 absentStatusBit = bit::timer1Flag;
+constexpr u8 firstLevelRegister = reg::levels;
+constexpr u8 lastLevelRegister = reg::attackDecay - 1;
+constexpr u8 silentLevel = bit::silentTotalLevel;
+
+constexpr u8 levelGroup = reg::levels - reg::characteristic;
+// From an operator's characteristic register to its characteristic, levels,
+// attack/decay, sustain/release and waveform registers, in the order of the
+// instrument's bytes.
+constexpr u8 operatorGroups[5] = {
+    0, reg::levels - reg::characteristic, reg::attackDecay - reg::characteristic,
+    reg::sustainRelease - reg::characteristic, reg::waveform - reg::characteristic};
+constexpr u8 carrierDelta = reg::carrierDistance;
+constexpr u8 fnumLowBase = reg::fnumberLow;
+constexpr u8 keyBlockBase = reg::keyBlock;
+constexpr u8 feedbackBase = reg::feedbackConnection;
+constexpr u8 keyOnBit = bit::keyOn;
+constexpr u8 levelMask = bit::totalLevelMask;
+constexpr u8 keyScaleMask = bit::keyScaleLevelMask;
+constexpr u8 connectionBit = bit::connection;
 constexpr u8 maxOctave = 7;
 constexpr u16 fnumBase = 342;
 
 constexpr u16 fnumTable[amdLayout::notesPerOctave] = {343, 363, 385, 408, 432, 458,
                                                       485, 514, 544, 577, 611, 647};
 
-constexpr u8 operatorOffsets[amdLayout::channels] = {0x20, 0x21, 0x22, 0x28, 0x29,
-                                                      0x2A, 0x30, 0x31, 0x32};
+constexpr u8 modulatorRegister(int channel) {
+    return reg::operatorRegister(reg::characteristic, channel, 0);
+}
+constexpr u8 operatorOffsets[amdLayout::channels] = {
+    modulatorRegister(0), modulatorRegister(1), modulatorRegister(2),
+    modulatorRegister(3), modulatorRegister(4), modulatorRegister(5),
+    modulatorRegister(6), modulatorRegister(7), modulatorRegister(8)};
 
+// clang-format off
 constexpr u8 volumeCurve[fullVolume + 1] = {
     0,  3,  5,  8,  10, 13, 15, 17, 18, 20, 22, 23, 25, 26, 28, 29,
     30, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 43, 44, 45,
     46, 47, 47, 48, 49, 49, 50, 51, 51, 52, 53, 53, 54, 54, 55, 56,
     56, 57, 57, 58, 58, 59, 59, 60, 60, 61, 61, 62, 62, 63, 63, 63,
 };
+// clang-format on
 
 struct NoteFrequency {
     u16 fnum;
@@ -68,9 +80,7 @@ const u8* instrumentData(const u8* module, u8 instrument) {
     return module + amdLayout::instrumentDataOffset(instrument);
 }
 
-u8 withKeyScale(u8 level, u8 stored) {
-    return static_cast<u8>(level | (stored & keyScaleMask));
-}
+u8 withKeyScale(u8 level, u8 stored) { return static_cast<u8>(level | (stored & keyScaleMask)); }
 
 // The decimal digit k of a levels command as a total level: 63 - 7 k.
 u8 digitLevel(u8 digit) { return static_cast<u8>((7 * digit) ^ silentLevel); }
@@ -93,7 +103,7 @@ void OplWriter(u8 reg, u8 value) {
 bool oplAnswers(u8 status) { return (status & absentStatusBit) == 0; }
 
 void oplReset() {
-    pc::outPort(opl::indexStatusPort, timer1CountRegister);
+    pc::outPort(opl::indexStatusPort, reg::timer1Preset);
     pc::outPort(opl::dataPort, probeValue);
     if (!oplAnswers(pc::inPort(opl::indexStatusPort))) {
         return;
@@ -103,7 +113,7 @@ void oplReset() {
         const bool level = r >= firstLevelRegister && r <= lastLevelRegister;
         OplWriter(static_cast<u8>(r), level ? silentLevel : 0);
     }
-    OplWriter(testRegister, waveformSelectEnable);
+    OplWriter(reg::test, bit::waveSelectEnable);
 }
 
 u16 LinearPitch(u8 note, u8 octave) {
@@ -117,7 +127,7 @@ void writePitch(u8 channel, i16 pitch) {
     const u16 fnum = static_cast<u16>(p % pitchStepsPerOctave + fnumBase);
     OplWriter(static_cast<u8>(fnumLowBase + channel), static_cast<u8>(fnum & 0xFF));
     OplWriter(static_cast<u8>(keyBlockBase + channel),
-              static_cast<u8>(keyOnBit | block << 2 | fnum >> 8));
+              static_cast<u8>(keyOnBit | block << bit::blockShift | fnum >> bit::fnumberHighShift));
 }
 
 void noteOn(const u8* module, PlayerState& state, u8 channel) {
@@ -147,11 +157,11 @@ void noteOn(const u8* module, PlayerState& state, u8 channel) {
     refreshVolume(module, state, channel);
     OplWriter(static_cast<u8>(feedbackBase + channel), d[feedbackConnection]);
     const NoteFrequency f = noteFrequency(state.evNote, state.evOctave);
-    const u8 fnumHigh = static_cast<u8>(f.fnum >> 8);
+    const u8 fnumHigh = static_cast<u8>(f.fnum >> bit::fnumberHighShift);
     OplWriter(static_cast<u8>(fnumLowBase + channel), static_cast<u8>(f.fnum & 0xFF));
     OplWriter(static_cast<u8>(keyBlockBase + channel), fnumHigh);
     OplWriter(static_cast<u8>(keyBlockBase + channel),
-              static_cast<u8>(fnumHigh | f.block << 2 | keyOnBit));
+              static_cast<u8>(fnumHigh | f.block << bit::blockShift | keyOnBit));
 }
 
 void refreshVolume(const u8* module, PlayerState& state, u8 channel) {

@@ -8,13 +8,13 @@
 #include "platform/types.h"
 
 struct ChannelState {
-    u8 note;       // 1..12 of the channel's pitch; 0 until the first note
-    u8 octave;     // 0..7
-    u8 instrument; // last instrument given, 1..26; 0 until the first
-    u8 command;    // of the channel's last event
-    u8 param;      // of the channel's last event
-    u8 volume;     // 63 whenever an event gives an instrument
-    u8 arpStep;    // 0, 1, 2
+    u8 note;         // 1..12 of the channel's pitch; 0 until the first note
+    u8 octave;       // 0..7
+    u8 instrument;   // last instrument given, 1..26; 0 until the first
+    u8 command;      // of the channel's last event
+    u8 param;        // of the channel's last event
+    u8 volume;       // 63 whenever an event gives an instrument
+    u8 arpStep;      // 0, 1, 2
     i16 pitchOffset; // added to the note's LinearPitch by slides and portamento
     u16 portaTarget; // LinearPitch that tone portamento moves toward
     u8 portaSpeed;   // the last nonzero param of any event on the channel
@@ -26,7 +26,7 @@ struct PlayerState {
     // Bits 6-0: empty rows still to pass after the current one. Bit 7: no
     // event on the current row, so the channel's per-tick effect is not run.
     u8 skipCount[amdLayout::channels];
-    u8 orderPos;  // what the next row tick plays
+    u8 orderPos; // what the next row tick plays
     u8 row;
     u8 tickCount; // ticks up to and including the next row tick
     u8 speed;     // ticks per row
@@ -37,11 +37,13 @@ struct PlayerState {
     u8 evCommand;
     u8 evParam;
     ChannelState channels[amdLayout::channels];
-    u8 carrierLevel[amdLayout::channels];   // base levels before volume scaling
+    u8 carrierLevel[amdLayout::channels]; // base levels before volume scaling
     u8 modulatorLevel[amdLayout::channels];
 };
 
-inline constexpr u8 callerDrivenMode = 1; // any other PlayMode runs the player's own timer
+// How the player is clocked: callerDriven (1, the intro's way) has the
+// owner call it; any other value runs the player's own timer interrupt.
+enum class PlayMode : u8 { ownTimer = 0, callerDriven = 1 };
 
 struct PlayerVariables {
     u8 dividerCount;
@@ -50,7 +52,7 @@ struct PlayerVariables {
     pc::InterruptHandler savedTimerVector;
     const u8* moduleRef;
     PlayerState* stateRef;
-    u8 playMode;
+    PlayMode playMode;
     u8 jumpPending;
     u8 jumpRow;
     u8 jumpOrder;
@@ -58,7 +60,7 @@ struct PlayerVariables {
 };
 
 inline constexpr PlayerVariables playerVariablesAtLoad = {
-    1, 0x00, 0, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0,
+    1, 0x00, 0, nullptr, nullptr, nullptr, PlayMode::ownTimer, 0, 0, 0, 0,
 };
 
 extern PlayerVariables playerVariables;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <limits>
 
+#include "opl2/registers.h"
 #include "opl2/tables.h"
 
 namespace opl2 {
@@ -16,12 +17,6 @@ constexpr std::uint32_t wavePhases = 1024;
 constexpr std::uint16_t waveNegative = 0x8000;
 constexpr std::uint16_t waveAttenuation = 0x7FFF;
 constexpr std::uint32_t attenuationToLog = 8; // 0.1875 dB units to 1/256 octave
-
-constexpr std::uint8_t waveSelectEnableBit = 0x20;
-constexpr std::uint8_t noteSelectBit = 0x40;
-constexpr std::uint8_t deepTremoloBit = 0x80;
-constexpr std::uint8_t deepVibratoBit = 0x40;
-constexpr std::uint8_t keyOnBit = 0x20;
 
 // LFOs: tremolo moves a 210-step triangle every 64 samples, vibrato one of 8
 // steps every 1024 samples.
@@ -59,15 +54,54 @@ const WaveTables& waveTables() {
 // Operator register offset (low 5 bits of a register in the 20..F5 groups)
 // to channel and operator, or -1 for the holes.
 constexpr int noOperator = -1;
+constexpr std::uint32_t operatorOffsets = 0x16;
+constexpr std::uint32_t operatorsPerRow = 2 * reg::channelsPerOperatorRow;
 int channelOfOffset(std::uint32_t offset) {
-    if (offset >= 0x16 || (offset & 7) >= 6) {
+    const std::uint32_t column = offset % reg::operatorRowStride;
+    if (offset >= operatorOffsets || column >= operatorsPerRow) {
         return noOperator;
     }
-    return static_cast<int>(3 * (offset >> 3) + (offset & 7) % 3);
+    return static_cast<int>(reg::channelsPerOperatorRow * (offset / reg::operatorRowStride) +
+                            column % reg::channelsPerOperatorRow);
+}
+bool isCarrierOffset(std::uint32_t offset) {
+    return offset % reg::operatorRowStride >= static_cast<std::uint32_t>(reg::carrierDistance);
+}
+
+// The register fields the chip reads, by name.
+struct CharacteristicField {
+    bool tremolo, vibrato, sustained, keyScaleRate;
+    std::uint8_t multiplier;
+};
+CharacteristicField characteristicField(std::uint8_t value) {
+    return {(value & bit::tremolo) != 0, (value & bit::vibrato) != 0, (value & bit::sustained) != 0,
+            (value & bit::keyScaleRate) != 0,
+            static_cast<std::uint8_t>(value & bit::multiplierMask)};
+}
+std::uint8_t keyScaleLevelField(std::uint8_t value) {
+    return static_cast<std::uint8_t>(value >> bit::keyScaleLevelShift);
+}
+std::uint8_t totalLevelField(std::uint8_t value) {
+    return static_cast<std::uint8_t>(value & bit::totalLevelMask);
+}
+std::uint8_t highNibble(std::uint8_t value) { return static_cast<std::uint8_t>(value >> 4); }
+std::uint8_t lowNibble(std::uint8_t value) { return static_cast<std::uint8_t>(value & 0x0F); }
+std::uint16_t fnumberHighField(std::uint8_t value) {
+    return static_cast<std::uint16_t>((value & bit::fnumberHighMask) << bit::fnumberHighShift);
+}
+std::uint8_t blockField(std::uint8_t value) {
+    return static_cast<std::uint8_t>((value >> bit::blockShift) & bit::blockMask);
+}
+std::uint32_t feedbackField(std::uint8_t value) {
+    return (value >> bit::feedbackShift) & bit::feedbackMask;
+}
+bool channelIn(std::uint8_t address, std::uint8_t base) {
+    return address >= base && address < base + reg::channels;
 }
 
 std::uint32_t tremoloAt(std::uint64_t sample, bool deep) {
-    const auto position = static_cast<std::uint32_t>((sample >> tremoloStepSamplesLog2) % tremoloSteps);
+    const auto position =
+        static_cast<std::uint32_t>((sample >> tremoloStepSamplesLog2) % tremoloSteps);
     const std::uint32_t triangle = position < tremoloSteps / 2 ? position : tremoloSteps - position;
     return deep ? triangle >> 2 : triangle >> 4;
 }
@@ -111,14 +145,16 @@ void Chip::refreshRates(Operator& op, const Channel& channel) const {
         2u * channel.block + ((channel.fnum >> (noteSelect_ ? 8 : 9)) & 1u);
     const std::uint32_t offset = op.keyScaleRate ? keyCode : keyCode >> 2;
     const std::uint8_t release = effectiveRate(op.releaseField, offset);
-    op.envelope.setRates({effectiveRate(op.attackField, offset), effectiveRate(op.decayField, offset),
+    op.envelope.setRates({effectiveRate(op.attackField, offset),
+                          effectiveRate(op.decayField, offset),
                           op.sustained ? std::uint8_t{0} : release, release},
                          op.sustainField == 15 ? 31 : op.sustainField);
 }
 
 void Chip::refreshAttenuation(Operator& op, const Channel& channel) const {
-    op.baseAttenuation = attenuationToLog * (4u * op.totalLevel + keyScaleAttenuation(channel.fnum, channel.block,
-                                                                                      op.keyScaleBits));
+    op.baseAttenuation =
+        attenuationToLog *
+        (4u * op.totalLevel + keyScaleAttenuation(channel.fnum, channel.block, op.keyScaleBits));
 }
 
 void Chip::refreshAll(Channel& channel) {
@@ -148,81 +184,87 @@ void Chip::setKey(Channel& channel, bool on) {
 void Chip::writeOperator(Operator& op, const Channel& channel, std::uint8_t group,
                          std::uint8_t value) {
     switch (group) {
-    case 0x20:
-        op.tremoloMask = (value & 0x80) != 0 ? ~0u : 0u;
-        op.vibrato = (value & 0x40) != 0;
-        op.sustained = (value & 0x20) != 0;
-        op.keyScaleRate = (value & 0x10) != 0;
-        op.doubledMultiplier = doubledMultipliers[value & 0x0F];
+    case reg::characteristic: {
+        const CharacteristicField field = characteristicField(value);
+        op.tremoloMask = field.tremolo ? ~0u : 0u;
+        op.vibrato = field.vibrato;
+        op.sustained = field.sustained;
+        op.keyScaleRate = field.keyScaleRate;
+        op.doubledMultiplier = doubledMultipliers[field.multiplier];
         refreshStep(op, channel);
         refreshRates(op, channel);
         break;
-    case 0x40:
-        op.keyScaleBits = static_cast<std::uint8_t>(value >> 6);
-        op.totalLevel = value & 0x3F;
+    }
+    case reg::levels:
+        op.keyScaleBits = keyScaleLevelField(value);
+        op.totalLevel = totalLevelField(value);
         refreshAttenuation(op, channel);
         break;
-    case 0x60:
-        op.attackField = static_cast<std::uint8_t>(value >> 4);
-        op.decayField = value & 0x0F;
+    case reg::attackDecay:
+        op.attackField = highNibble(value);
+        op.decayField = lowNibble(value);
         refreshRates(op, channel);
         break;
-    case 0x80:
-        op.sustainField = static_cast<std::uint8_t>(value >> 4);
-        op.releaseField = value & 0x0F;
+    case reg::sustainRelease:
+        op.sustainField = highNibble(value);
+        op.releaseField = lowNibble(value);
         refreshRates(op, channel);
         break;
-    default: // 0xE0: the OPL2 takes a new waveform only while register 1 enables it
+    default: // the waveform group: the OPL2 takes a new waveform only while register 1 enables it
         if (waveSelectEnabled_) {
-            op.waveform = value & 3;
+            op.waveform = value & bit::waveformMask;
             op.wave = waveTables()[op.waveform].data();
         }
         break;
     }
 }
 
-void Chip::write(std::uint8_t reg, std::uint8_t value) {
-    const auto group = static_cast<std::uint8_t>(reg & 0xE0);
-    if (group >= 0x20 && group != 0xA0 && group != 0xC0) {
-        const int channel = channelOfOffset(reg & 0x1Fu);
+void Chip::write(std::uint8_t address, std::uint8_t value) {
+    const auto group = static_cast<std::uint8_t>(address & reg::groupMask);
+    if (group >= reg::characteristic && group != reg::fnumberLow &&
+        group != reg::feedbackConnection) {
+        const std::uint32_t offset = address & reg::operatorOffsetMask;
+        const int channel = channelOfOffset(offset);
         if (channel != noOperator) {
             Channel& ch = channels_[static_cast<std::size_t>(channel)];
-            const std::size_t which = (reg & 7u) >= 3 ? 1 : 0;
+            const std::size_t which = isCarrierOffset(offset) ? 1 : 0;
             writeOperator(ch.ops[which], ch, group, value);
         }
         return;
     }
-    if (reg >= 0xA0 && reg <= 0xA8) {
-        Channel& ch = channels_[reg - 0xA0u];
-        ch.fnum = static_cast<std::uint16_t>((ch.fnum & 0x300) | value);
+    constexpr std::uint16_t fnumberHighBits = 0x300;
+    constexpr std::uint16_t fnumberLowBits = 0xFF;
+    if (channelIn(address, reg::fnumberLow)) {
+        Channel& ch = channels_[address - reg::fnumberLow];
+        ch.fnum = static_cast<std::uint16_t>((ch.fnum & fnumberHighBits) | value);
         refreshAll(ch);
-    } else if (reg >= 0xB0 && reg <= 0xB8) {
-        Channel& ch = channels_[reg - 0xB0u];
-        ch.fnum = static_cast<std::uint16_t>((ch.fnum & 0xFF) | ((value & 3u) << 8));
-        ch.block = (value >> 2) & 7;
+    } else if (channelIn(address, reg::keyBlock)) {
+        Channel& ch = channels_[address - reg::keyBlock];
+        ch.fnum = static_cast<std::uint16_t>((ch.fnum & fnumberLowBits) | fnumberHighField(value));
+        ch.block = blockField(value);
         refreshAll(ch);
-        setKey(ch, (value & keyOnBit) != 0);
-    } else if (reg == 0xBD) {
+        setKey(ch, (value & bit::keyOn) != 0);
+    } else if (address == reg::rhythm) {
         // Bit 5 (rhythm mode) and the drum key bits 4-0 are not modelled:
         // the player never sets bit 5, so channels 6-8 stay melodic.
-        deepTremolo_ = (value & deepTremoloBit) != 0;
-        deepVibrato_ = (value & deepVibratoBit) != 0;
+        deepTremolo_ = (value & bit::deepTremolo) != 0;
+        deepVibrato_ = (value & bit::deepVibrato) != 0;
         for (Channel& ch : channels_) {
             refreshAll(ch);
         }
-    } else if (reg >= 0xC0 && reg <= 0xC8) {
-        Channel& ch = channels_[reg - 0xC0u];
-        const std::uint32_t feedback = (value >> 1) & 7u;
-        const bool additive = (value & 1) != 0;
+    } else if (channelIn(address, reg::feedbackConnection)) {
+        Channel& ch = channels_[address - reg::feedbackConnection];
+        const std::uint32_t feedback = feedbackField(value);
+        const bool additive = (value & bit::connection) != 0;
         ch.feedbackMask = feedback == 0 ? 0 : ~0;
         ch.feedbackShift = 9 - feedback;
         ch.toCarrierMask = additive ? 0 : ~0;
         ch.toOutputMask = ~ch.toCarrierMask;
-    } else if (reg == 0x01) {
-        waveSelectEnabled_ = (value & waveSelectEnableBit) != 0;
-    } else if (reg == 0x08) {
+    } else if (address == reg::test) {
+        waveSelectEnabled_ = (value & bit::waveSelectEnable) != 0;
+    } else if (address == reg::keyboardSplit) {
         // Bit 7 (composite-sine speech mode) is not modelled; nothing sets it.
-        noteSelect_ = (value & noteSelectBit) != 0;
+        noteSelect_ = (value & bit::noteSelect) != 0;
         for (Channel& ch : channels_) {
             refreshAll(ch);
         }
@@ -238,7 +280,8 @@ inline std::int32_t operatorOutput(auto& op, std::int32_t modulation, std::uint3
                                    const EnvelopeClock::Shifts& shifts,
                                    const MagnitudeTable& magnitudes) {
     const std::uint32_t p =
-        ((op.phase >> phaseFractionBits) + static_cast<std::uint32_t>(modulation)) & (wavePhases - 1);
+        ((op.phase >> phaseFractionBits) + static_cast<std::uint32_t>(modulation)) &
+        (wavePhases - 1);
     op.phase = (op.phase + op.step) & phaseMask;
     const std::uint32_t attenuation =
         attenuationToLog * op.envelope.level + op.baseAttenuation + (tremolo & op.tremoloMask);
@@ -281,13 +324,14 @@ void Chip::generate(std::int16_t* out, std::size_t count) {
                 std::int32_t modulatorOut = 0;
                 if (!modulator.envelope.idle()) {
                     const std::int32_t feedback =
-                        ((ch.lastModulator + ch.previousModulator) >> ch.feedbackShift) & ch.feedbackMask;
+                        ((ch.lastModulator + ch.previousModulator) >> ch.feedbackShift) &
+                        ch.feedbackMask;
                     modulatorOut = operatorOutput(modulator, feedback, tremolo, shifts, magnitudes);
                 }
                 std::int32_t carrierOut = 0;
                 if (!carrier.envelope.idle()) {
-                    carrierOut = operatorOutput(carrier, ch.lastModulator & ch.toCarrierMask, tremolo,
-                                                shifts, magnitudes);
+                    carrierOut = operatorOutput(carrier, ch.lastModulator & ch.toCarrierMask,
+                                                tremolo, shifts, magnitudes);
                 }
                 // The OPL2 hands on the modulator's output of the sample before.
                 sum += carrierOut + (ch.lastModulator & ch.toOutputMask);
@@ -307,8 +351,8 @@ Chip::OperatorProbe Chip::probe(int channel, int which) const {
 }
 
 std::int16_t mixToDac(std::int32_t sum) {
-    const std::int32_t clamped = std::clamp<std::int32_t>(sum, std::numeric_limits<std::int16_t>::min(),
-                                                          std::numeric_limits<std::int16_t>::max());
+    const std::int32_t clamped = std::clamp<std::int32_t>(
+        sum, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max());
     // The mantissa holds -512..511; each doubling beyond drops a low bit.
     // The ones' complement gives negative values the same thresholds, and
     // clearing low bits rounds toward minus infinity as a shift would.

@@ -25,7 +25,7 @@ public:
 
     // Every register 0, every operator in release at silence, phases 0.
     void reset();
-    void write(std::uint8_t reg, std::uint8_t value);
+    void write(std::uint8_t address, std::uint8_t value); // the map: opl2/registers.h
     // Writes the next `count` samples to `out`.
     void generate(std::int16_t* out, std::size_t count);
 
@@ -42,8 +42,8 @@ private:
     struct Operator {
         Envelope envelope;
         std::uint32_t phase = 0;
-        std::uint32_t step = 0;           // cached: F-number, block, multiplier, vibrato
-        std::uint32_t baseAttenuation = 0; // cached: 4 x TL + key scale, in 1/256 octave
+        std::uint32_t step = 0;              // cached: F-number, block, multiplier, vibrato
+        std::uint32_t baseAttenuation = 0;   // cached: 4 x TL + key scale, in 1/256 octave
         const std::uint16_t* wave = nullptr; // the waveform's table (chip.cpp)
         std::uint8_t doubledMultiplier = 1;
         std::uint8_t waveform = 0;
@@ -74,7 +74,8 @@ private:
         bool keyOn = false;
     };
 
-    void writeOperator(Operator& op, const Channel& channel, std::uint8_t group, std::uint8_t value);
+    void writeOperator(Operator& op, const Channel& channel, std::uint8_t group,
+                       std::uint8_t value);
     void setKey(Channel& channel, bool on);
     void refreshStep(Operator& op, const Channel& channel) const;
     void refreshRates(Operator& op, const Channel& channel) const;

@@ -7,8 +7,8 @@ namespace {
 constexpr std::uint32_t noMatch = EnvelopeClock::counterBits; // all 13 low bits clear
 constexpr std::uint32_t fastRateHigh = 12;
 // Extra shift of a fast rate by its low two bits, for counter values 0..3.
-constexpr std::array<std::array<std::uint8_t, 4>, 4> fastPattern{{
-    {0, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 1, 0}, {1, 1, 1, 0}}};
+constexpr std::array<std::array<std::uint8_t, 4>, 4> fastPattern{
+    {{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 1, 0}, {1, 1, 1, 0}}};
 
 std::uint8_t shiftFor(std::uint32_t rate, std::uint32_t zeros, std::uint32_t counterLow,
                       bool second) {

@@ -54,7 +54,8 @@ public:
     static constexpr std::uint32_t counterMask = (1u << counterBits) - 1;
     static constexpr std::size_t zeroCases = counterBits + 1;
     static constexpr std::size_t rowCount = 2 * zeroCases * 4;
-    static constexpr std::size_t rowIndex(bool second, std::uint32_t zeros, std::uint32_t counterLow) {
+    static constexpr std::size_t rowIndex(bool second, std::uint32_t zeros,
+                                          std::uint32_t counterLow) {
         return ((second ? zeroCases : 0) + zeros) * 4 + counterLow;
     }
 

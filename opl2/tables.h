@@ -9,8 +9,6 @@
 
 namespace opl2 {
 
-inline constexpr std::uint32_t nativeRateHz = 49716; // 3.579545 MHz / 72
-
 inline constexpr int romEntries = 256;
 
 // Quarter-wave log-sine, in 1/256-octave attenuation steps: 2137 down to 0.
@@ -32,8 +30,10 @@ inline std::int32_t magnitudeOf(std::uint32_t attenuation) {
 
 // The multiplier field as the hardware holds it, doubled so that field 0
 // can mean one half; fields 11, 13 and 15 repeat their neighbours.
+// clang-format off
 inline constexpr std::array<std::uint8_t, 16> doubledMultipliers{
     1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 20, 24, 24, 30, 30};
+// clang-format on
 
 // Phase accumulator advance per sample (19-bit accumulator); both shifts
 // truncate, which is where the hardware drops its low bits.

@@ -1,17 +1,14 @@
 #include "opl2/timers.h"
 
+#include "opl2/registers.h"
+
 namespace opl2 {
 
 namespace {
 
-constexpr std::uint8_t timer1PresetReg = 0x02;
-constexpr std::uint8_t timer2PresetReg = 0x03;
-constexpr std::uint8_t timerControlReg = 0x04;
-constexpr std::uint8_t irqResetBit = 0x80;
-constexpr std::array<std::uint8_t, 2> maskBits{0x40, 0x20};
-constexpr std::array<std::uint8_t, 2> startBits{0x01, 0x02};
-constexpr std::array<std::uint8_t, 2> flagBits{0x40, 0x20};
-constexpr std::uint8_t irqBit = 0x80;
+constexpr std::array<std::uint8_t, 2> maskBits{bit::maskTimer1, bit::maskTimer2};
+constexpr std::array<std::uint8_t, 2> startBits{bit::startTimer1, bit::startTimer2};
+constexpr std::array<std::uint8_t, 2> flagBits{bit::timer1Flag, bit::timer2Flag};
 
 } // namespace
 
@@ -32,19 +29,19 @@ void Timers::Timer::catchUp(std::uint64_t sample) {
     nextOverflow += ((sample - nextOverflow) / step + 1) * step;
 }
 
-void Timers::write(std::uint8_t reg, std::uint8_t value, std::uint64_t sample) {
+void Timers::write(std::uint8_t address, std::uint8_t value, std::uint64_t sample) {
     for (Timer& timer : timers_) {
         timer.catchUp(sample);
     }
-    if (reg == timer1PresetReg || reg == timer2PresetReg) {
+    if (address == reg::timer1Preset || address == reg::timer2Preset) {
         // A new preset counts from the next reload on.
-        timers_[reg - timer1PresetReg].preset = value;
+        timers_[address - reg::timer1Preset].preset = value;
         return;
     }
-    if (reg != timerControlReg) {
+    if (address != reg::timerControl) {
         return;
     }
-    if ((value & irqResetBit) != 0) {
+    if ((value & bit::irqReset) != 0) {
         for (Timer& timer : timers_) {
             timer.flag = false;
         }
@@ -65,7 +62,7 @@ std::uint8_t Timers::status(std::uint64_t sample) const {
     std::uint8_t status = lowStatusBits;
     for (std::size_t i = 0; i < timers_.size(); ++i) {
         if (timers_[i].flagAt(sample)) {
-            status = static_cast<std::uint8_t>(status | flagBits[i] | irqBit);
+            status = static_cast<std::uint8_t>(status | flagBits[i] | bit::irqFlag);
         }
     }
     return status;

@@ -14,7 +14,7 @@ public:
     static constexpr std::uint8_t lowStatusBits = 0x06; // what an OPL2 reads with no flag set
 
     // Registers other than 2, 3 and 4 are ignored. `sample` may not go back.
-    void write(std::uint8_t reg, std::uint8_t value, std::uint64_t sample);
+    void write(std::uint8_t address, std::uint8_t value, std::uint64_t sample);
     std::uint8_t status(std::uint64_t sample) const;
 
 private:

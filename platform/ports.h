@@ -9,7 +9,7 @@ namespace vga {
 inline constexpr u16 dacWriteIndexPort = 0x3C8;
 inline constexpr u16 dacDataPort = 0x3C9;
 inline constexpr u16 inputStatusPort = 0x3DA;
-inline constexpr u8 retraceBit = 0x08; // set while the vertical retrace lasts
+inline constexpr u8 retraceBit = 0x08;   // set while the vertical retrace lasts
 inline constexpr u8 graphicsMode = 0x13; // 320 x 200, 256 colours, one byte per pixel
 inline constexpr u8 textMode = 0x03;     // 80 x 25 colour text
 inline constexpr u16 screenWidth = 320;

@@ -5,16 +5,23 @@
 # and compilers), and a build with the address and undefined-behaviour
 # sanitizers; then the programs once more from a clean tree with CMake's
 # default generator (Unix Makefiles), in parallel, as a plain
-# `cmake -B b && cmake --build b -j8` builds them. Ends with one summary line.
+# `cmake -B b && cmake --build b -j8` builds them. The house rules run
+# too: the include rules and the layout of the formatted files first, the
+# naming rule once the debug build (its compile database) is there. Ends
+# with one summary line.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
 scripts/ensure-packages.sh ci/apt-packages.txt ci/apt-packages-tests.txt ci/apt-packages-web.txt
 ci/checkIncludes.sh
+ci/checkFormat.sh
 summary=()
 for preset in debug release clang asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
+  if [ "$preset" = debug ]; then
+    ci/checkNames.sh build/debug
+  fi
   log="build/$preset/ctest.log"
   if ! ctest --preset "$preset" -j 2 2>&1 | tee "$log"; then
     echo "FAILED: tests of the $preset build (see $log)"

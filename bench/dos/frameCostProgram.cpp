@@ -6,7 +6,7 @@
 // frames a second.
 #include "bench/dos/frameCost.h"
 #include "frame/intro.h"
-#include "music/playerClock.h"
+#include "music/playerControl.h"
 #include "platform/dos/stub.h"
 #include "platform/pc.h"
 #include "platform/ports.h"

@@ -6,7 +6,8 @@ std::span<const std::int16_t> SoundFeed::renderPending(ClockUnits until) {
     return samples_;
 }
 
-std::span<const std::int16_t> SoundFeed::render(std::span<const StampedOplWrite> writes, ClockUnits until) {
+std::span<const std::int16_t> SoundFeed::render(std::span<const StampedOplWrite> writes,
+                                                ClockUnits until) {
     samples_.clear();
     renderer_.render(writes, until, samples_);
     return samples_;

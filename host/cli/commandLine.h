@@ -13,7 +13,7 @@
 inline constexpr int usageErrorStatus = 2;
 
 struct KnownOption {
-    const char* name;                // "--frames"
+    const char* name; // "--frames"
     bool takesValue = false;
     const char* shortName = nullptr; // "-q", or none
 };

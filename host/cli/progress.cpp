@@ -21,9 +21,7 @@ constexpr auto quietStart = 1s;
 
 } // namespace
 
-void Progress::showPace(double unitsPerSecond) {
-    unitsPerSecond_ = unitsPerSecond;
-}
+void Progress::showPace(double unitsPerSecond) { unitsPerSecond_ = unitsPerSecond; }
 
 void Progress::reached(std::uint64_t done) {
     if (!enabled_ || done <= shown_ || (done - shown_ < step_ && done < total_)) {

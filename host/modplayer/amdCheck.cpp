@@ -95,8 +95,8 @@ private:
         summary_.author = text(bytes_, authorOffset, textBytes);
         summary_.songLength = bytes_[songLengthOffset];
         if (summary_.songLength < 1 || summary_.songLength > orderCount) {
-            return fail(songLengthOffset, "song length " + std::to_string(summary_.songLength) +
-                                              " is not 1..128");
+            return fail(songLengthOffset,
+                        "song length " + std::to_string(summary_.songLength) + " is not 1..128");
         }
         const int lastPattern = bytes_[lastPatternOffset];
         if (lastPattern > maxLastPattern) {
@@ -107,11 +107,13 @@ private:
             const int pattern = bytes_[ordersOffset + i];
             if (pattern > lastPattern) {
                 return fail(ordersOffset + static_cast<std::size_t>(i),
-                            "order " + std::to_string(i) + " plays pattern " + std::to_string(pattern) +
-                                ", past the last pattern " + std::to_string(lastPattern));
+                            "order " + std::to_string(i) + " plays pattern " +
+                                std::to_string(pattern) + ", past the last pattern " +
+                                std::to_string(lastPattern));
             }
         }
-        return have(patternTableOffset, trackCountOffset(static_cast<u32>(summary_.patterns)) + 2 - patternTableOffset,
+        return have(patternTableOffset,
+                    trackCountOffset(static_cast<u32>(summary_.patterns)) + 2 - patternTableOffset,
                     "the pattern table and track count");
     }
 
@@ -122,8 +124,8 @@ private:
                 const std::size_t at = patternEntry(pattern, c);
                 if (u16(at) >= trackNumbers) {
                     return fail(at, "pattern " + std::to_string(pattern) + " channel " +
-                                        std::to_string(c) + " plays track " + std::to_string(u16(at)) +
-                                        ", more than 575");
+                                        std::to_string(c) + " plays track " +
+                                        std::to_string(u16(at)) + ", more than 575");
                 }
             }
         }
@@ -138,8 +140,9 @@ private:
         const int instrument = (w >> instrumentShift) & instrumentMask;
         const int note = (w >> noteShift) & noteMask;
         if (instrument > instrumentCount) {
-            return fail(at + 1, "an event of track " + std::to_string(track) + " gives instrument " +
-                                    std::to_string(instrument) + ", more than 26");
+            return fail(at + 1, "an event of track " + std::to_string(track) +
+                                    " gives instrument " + std::to_string(instrument) +
+                                    ", more than 26");
         }
         if (note > notesPerOctave) {
             return fail(at + 2, "an event of track " + std::to_string(track) + " plays note " +
@@ -170,28 +173,24 @@ private:
             }
             recorded_[static_cast<std::size_t>(number)] = true;
             p += trackNumberBytes;
-            int covered = 0;
-            while (covered < rowsPerTrack) {
-                if (p >= size_) {
-                    return fail(size_, "truncated: track " + std::to_string(number) + " covers " +
-                                           std::to_string(covered) + " of 64 rows when the file ends");
-                }
-                const std::uint8_t b = bytes_[p];
-                if (b == runBit) {
-                    return fail(p, "run byte 0x80 in track " + std::to_string(number) +
-                                       " covers no rows");
-                }
-                if ((b & runBit) != 0) {
-                    covered += b & runCountMask;
-                    ++p;
-                } else {
-                    if (!checkEvent(p, number)) {
-                        return false;
+            const TrackWalk walk = walkTrack(
+                bytes_, static_cast<u32>(p), [&](std::uint32_t at, std::uint16_t covered) {
+                    if (at >= size_) {
+                        return fail(size_, "truncated: track " + std::to_string(number) +
+                                               " covers " + std::to_string(covered) +
+                                               " of 64 rows when the file ends");
                     }
-                    ++covered;
-                    p += eventBytes;
-                }
+                    const std::uint8_t b = bytes_[at];
+                    if (b == runBit) {
+                        return fail(at, "run byte 0x80 in track " + std::to_string(number) +
+                                            " covers no rows");
+                    }
+                    return isRunByte(b) || checkEvent(at, number);
+                });
+            if (!walk.complete) {
+                return false;
             }
+            p = walk.end;
         }
         return true;
     }
@@ -203,7 +202,8 @@ private:
                 const std::size_t at = patternEntry(pattern, c);
                 if (!recorded_[u16(at)]) {
                     return fail(at, "pattern " + std::to_string(pattern) + " channel " +
-                                        std::to_string(c) + " plays track " + std::to_string(u16(at)) +
+                                        std::to_string(c) + " plays track " +
+                                        std::to_string(u16(at)) +
                                         ", which no track record carries");
                 }
             }

@@ -5,7 +5,7 @@
 
 #include "host/pc/emulatedPc.h"
 #include "host/vgm/songLoop.h"
-#include "music/playerClock.h"
+#include "music/playerControl.h"
 #include "music/rowSequencer.h"
 
 namespace {
@@ -31,12 +31,13 @@ PlayerState renderState;
 void renderSong(const std::vector<std::uint8_t>& module, RenderMode mode, double seconds,
                 RenderOutput& output) {
     EmulatedPc& machine = freshMachine();
-    const auto frames = static_cast<std::uint64_t>(std::llround(seconds * virtualTime::framesPerSecond));
+    const auto frames =
+        static_cast<std::uint64_t>(std::llround(seconds * virtualTime::framesPerSecond));
     if (mode == RenderMode::frames) {
         pc::disableInterrupts(); // as the intro runs
-        playerInit(module.data(), renderState, callerDrivenMode);
+        playerInit(module.data(), renderState, PlayMode::callerDriven);
     } else {
-        playerInit(module.data(), renderState, 0);
+        playerInit(module.data(), renderState, PlayMode::ownTimer);
     }
     // The output sees each tick coming, with every write before it, and may
     // end the rendering there.

@@ -10,7 +10,8 @@ constexpr double slowestTicksPerSecond = 1193182.0 / 65536;
 
 } // namespace
 
-VgmTag renderTag(const std::vector<std::uint8_t>& module, const std::string& file, RenderMode mode) {
+VgmTag renderTag(const std::vector<std::uint8_t>& module, const std::string& file,
+                 RenderMode mode) {
     VgmTag tag = moduleTag(module.data(), "amdplay");
     tag.notes = std::filesystem::path(file).filename().string() +
                 (mode == RenderMode::frames

@@ -21,7 +21,8 @@ struct Rgb8 {
 };
 
 constexpr Rgb8 dacColour(const Vga::Dac& dac, std::size_t entry) {
-    return {dacTo8Bit(dac[entry * 3]), dacTo8Bit(dac[entry * 3 + 1]), dacTo8Bit(dac[entry * 3 + 2])};
+    return {dacTo8Bit(dac[entry * 3]), dacTo8Bit(dac[entry * 3 + 1]),
+            dacTo8Bit(dac[entry * 3 + 2])};
 }
 
 // An entry as one opaque 0xAARRGGBB word, the window's and the video's

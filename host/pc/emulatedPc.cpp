@@ -162,8 +162,8 @@ void EmulatedPc::enableInterrupts() {
 
 void EmulatedPc::dosPrint(const char* text) {
     const char* end = std::strchr(text, '$');
-    const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - text)
-                                              : std::strlen(text);
+    const std::size_t length =
+        end != nullptr ? static_cast<std::size_t>(end - text) : std::strlen(text);
     record(MachineEventKind::dosPrint, 0, static_cast<std::uint32_t>(length));
     consoleOut(std::string_view(text, length));
 }

@@ -11,7 +11,6 @@ class Keyboard {
 public:
     void press(std::uint8_t scanCode) { waiting_.push_back(scanCode); }
     std::uint8_t readData();
-    bool hasWaiting() const { return !waiting_.empty(); }
 
 private:
     std::deque<std::uint8_t> waiting_;

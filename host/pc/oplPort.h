@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/pc/clock.h"
-#include "opl2/tables.h"
+#include "opl2/registers.h"
 #include "opl2/timers.h"
 
 struct StampedOplWrite {

@@ -16,9 +16,9 @@ enum class MachineEventKind : std::uint8_t {
     setVector,         // value: the vector
     disableInterrupts,
     enableInterrupts,
-    interrupt,         // value: the vector a hardware interrupt ran
-    dosPrint,          // value: bytes printed
-    dosTerminate,      // value: the return code
+    interrupt,    // value: the vector a hardware interrupt ran
+    dosPrint,     // value: bytes printed
+    dosTerminate, // value: the return code
 };
 
 struct MachineEvent {

@@ -23,8 +23,8 @@ std::optional<FrameList> FrameList::parse(std::string_view text, std::string& er
         const std::string_view item = text.substr(0, comma);
         const std::size_t dash = item.find('-');
         const auto first = parseFrameNumber(item.substr(0, dash));
-        const auto last = dash == std::string_view::npos ? first
-                                                         : parseFrameNumber(item.substr(dash + 1));
+        const auto last =
+            dash == std::string_view::npos ? first : parseFrameNumber(item.substr(dash + 1));
         if (!first || !last || *last < *first) {
             error = "\"" + std::string(item) +
                     "\" is not a frame number (1 or more) or a range such as 100-120";

@@ -38,8 +38,8 @@ bool writeIndexedPng(const std::filesystem::path& path, const Vga::VideoMemory& 
         error = "out of memory for a PNG";
         return false;
     }
-    std::string comment =
-        "frame " + std::to_string(frame) + " of the Glimmerkeep 2 intro, written by " + std::string(program);
+    std::string comment = "frame " + std::to_string(frame) +
+                          " of the Glimmerkeep 2 intro, written by " + std::string(program);
     // libpng reports failures by longjmp; nothing made between this point
     // and the end of the write owns a destructor.
     if (setjmp(png_jmpbuf(png))) {

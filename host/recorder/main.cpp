@@ -26,7 +26,7 @@
 #include "host/vgm/vgmWriter.h"
 #include "host/video/videoWriter.h"
 #include "host/wav/wavFile.h"
-#include "music/playerClock.h"
+#include "music/playerControl.h"
 
 namespace {
 
@@ -103,7 +103,8 @@ bool openRunFiles(const RecorderOptions& options, RunFiles& files, PartialOutput
         }
         return true;
     };
-    if (!open(files.hashes, options.frameHashesFile) || !open(files.oplHashes, options.oplHashesFile)) {
+    if (!open(files.hashes, options.frameHashesFile) ||
+        !open(files.oplHashes, options.oplHashesFile)) {
         return false;
     }
     if (options.vgmFile) {
@@ -163,7 +164,8 @@ VgmTag recordingTag(std::uint32_t frames) {
 int main(int argc, char** argv) {
     holdStandardStreams();
     std::string error;
-    const auto options = parseRecorderOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    const auto options =
+        parseRecorderOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
         std::fprintf(stderr, "%s\n", usageErrorLine(program, error).c_str());
         return usageErrorStatus;
@@ -249,8 +251,9 @@ int main(int argc, char** argv) {
         }
         const std::vector<StampedOplWrite>& writes = machine.opl.writes();
         char line[48];
-        const int size = std::snprintf(line, sizeof line, "%-6s %4zu %016llx\n", label, writes.size(),
-                                       static_cast<unsigned long long>(oplWritesHash(writes)));
+        const int size =
+            std::snprintf(line, sizeof line, "%-6s %4zu %016llx\n", label, writes.size(),
+                          static_cast<unsigned long long>(oplWritesHash(writes)));
         const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(line),
                                                   static_cast<std::size_t>(size));
         if (!files.oplHashes.write(bytes)) {
@@ -262,7 +265,8 @@ int main(int argc, char** argv) {
     // with frame 1's, at its first sample).
     auto takeOplWrites = [&](std::uint64_t vgmSample) {
         if (sound) {
-            const std::span<const std::int16_t> samples = sound->render(machine.opl.writes(), machine.now());
+            const std::span<const std::int16_t> samples =
+                sound->render(machine.opl.writes(), machine.now());
             if (options->wav.file && !wav.append(samples)) {
                 failed(wav.error());
             }
@@ -351,7 +355,8 @@ int main(int argc, char** argv) {
             failed(wav.error());
         }
         std::string videoError;
-        if (options->video.file && (!video.addSound(samples, videoError) || !video.finish(videoError))) {
+        if (options->video.file &&
+            (!video.addSound(samples, videoError) || !video.finish(videoError))) {
             failed(videoError);
         }
     }

@@ -1,6 +1,5 @@
 #include "host/recorder/recorderOptions.h"
 
-
 #include "host/cli/commandLine.h"
 
 const char* const recorderUsage =

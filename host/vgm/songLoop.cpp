@@ -4,7 +4,7 @@
 
 #include "assets/amdLayout.h"
 #include "host/pc/emulatedPc.h"
-#include "music/playerClock.h"
+#include "music/playerControl.h"
 #include "music/rowSequencer.h"
 
 namespace {
@@ -21,7 +21,7 @@ std::optional<SongLoop> findSongLoop(const std::uint8_t* module, std::uint64_t t
     resetPlayerVariables();
     EmulatedPc& machine = emulatedPc();
     pc::disableInterrupts();
-    playerInit(module, searchState, callerDrivenMode);
+    playerInit(module, searchState, PlayMode::callerDriven);
     std::bitset<amdLayout::orderCount * amdLayout::rowsPerTrack> played;
     for (std::uint64_t tick = 1; tick <= tickLimit; ++tick) {
         if (isRowTick(searchState)) {
@@ -39,8 +39,7 @@ std::optional<SongLoop> findSongLoop(const std::uint8_t* module, std::uint64_t t
 }
 
 void SongLoopWatch::beforeTick(const PlayerState& state, std::uint64_t sample) {
-    if (!restart_ || !isRowTick(state) ||
-        SongPosition{state.orderPos, state.row} != *restart_) {
+    if (!restart_ || !isRowTick(state) || SongPosition{state.orderPos, state.row} != *restart_) {
         return;
     }
     if (!started_) {

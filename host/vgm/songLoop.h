@@ -17,7 +17,7 @@ struct SongPosition {
 };
 
 struct SongLoop {
-    SongPosition restart;   // the row the song comes back to
+    SongPosition restart;    // the row the song comes back to
     std::uint64_t passTicks; // from the player's start to that return
 };
 

@@ -12,33 +12,14 @@
 
 #include "assets/amdLayout.h"
 
+using namespace vgm;
+
 namespace {
 
-constexpr std::uint8_t writeYm3812 = 0x5A;
-constexpr std::uint8_t waitSamples = 0x61; // then a u16 count
-constexpr std::uint8_t waitShort = 0x70;   // 0x7n waits n + 1 samples
-constexpr std::uint8_t endOfData = 0x66;
 constexpr std::uint64_t longestWait = 0xFFFF;
 constexpr std::uint64_t longestShortWait = 16;
-
-constexpr std::size_t headerBytes = 0x80; // the data follows the header
-constexpr std::uint32_t identField = 0x00;
-constexpr std::uint32_t ident = 0x206D6756; // "Vgm "
-constexpr std::uint32_t endOffsetField = 0x04;
-constexpr std::uint32_t versionField = 0x08;
-constexpr std::uint32_t version = 0x151; // the first with the YM3812 clock field
-constexpr std::uint32_t gd3OffsetField = 0x14;
-constexpr std::uint32_t totalSamplesField = 0x18;
-constexpr std::uint32_t loopOffsetField = 0x1C;
-constexpr std::uint32_t loopSamplesField = 0x20;
-constexpr std::uint32_t dataOffsetField = 0x34;
-constexpr std::uint32_t ym3812ClockField = 0x50;
-constexpr std::uint32_t ym3812Clock = 3579545;
 // The header's offsets are 32-bit: the whole file must stay below 4 GiB.
 constexpr std::uint64_t maxFileBytes = 0xFFFFFFFFu;
-
-constexpr std::uint32_t gd3Ident = 0x20336447; // "Gd3 "
-constexpr std::uint32_t gd3Version = 0x100;
 
 constexpr const char* pastSampleCounter =
     "the run passes the 32-bit sample counter of a VGM file (27 h 3 min)";
@@ -86,7 +67,7 @@ std::vector<std::uint8_t> gd3Block(const VgmTag& tag) {
 }
 
 // A header field that holds an offset counts it from the field itself.
-std::uint32_t relative(std::uint64_t offset, std::uint32_t field) {
+std::uint32_t relative(std::uint64_t offset, std::size_t field) {
     return static_cast<std::uint32_t>(offset - field);
 }
 
@@ -187,7 +168,7 @@ void VgmWriter::waitUntil(std::uint64_t sample) {
     while (sample > sample_) {
         const std::uint64_t gap = sample - sample_;
         if (gap <= longestShortWait) {
-            put(static_cast<std::uint8_t>(waitShort + gap - 1));
+            put(static_cast<std::uint8_t>(waitShortFirst + gap - 1));
             sample_ = sample;
         } else {
             const std::uint64_t n = gap < longestWait ? gap : longestWait;

@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "host/pc/clock.h"
+#include "host/vgm/vgmFormat.h"
 
-inline constexpr std::uint32_t vgmSampleRate = 44100;
+inline constexpr std::uint32_t vgmSampleRate = vgm::samplesPerSecond;
 // The header counts samples in 32 bits: a run must end by this sample,
 // 27 h 3 min 11 s in.
 inline constexpr std::uint64_t maxVgmSamples = 0xFFFFFFFFu;
@@ -27,8 +28,8 @@ inline std::uint64_t vgmSampleAt(ClockUnits time) {
 // The GD3 tag's English texts; its Japanese ones stay empty. Printable
 // ASCII is kept as it is, any other byte becomes '?'.
 struct VgmTag {
-    std::string track;     // the song's title
-    std::string game;      // the production the song belongs to
+    std::string track; // the song's title
+    std::string game;  // the production the song belongs to
     std::string system;
     std::string author;    // of the song
     std::string date;      // of the release, when known

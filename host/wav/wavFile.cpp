@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "opl2/tables.h"
+#include "opl2/registers.h"
 
 namespace {
 

@@ -36,23 +36,23 @@ std::vector<std::uint8_t> vgmTune() {
 class CaptureCheckRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("capture-check-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-        writeFile(dir_ / "same.dro", droTune(100, 0x50));
-        writeFile(dir_ / "fast.dro", droTune(99, 0x50));
-        writeFile(dir_ / "wrong.dro", droTune(100, 0x51));
+        dir = fs::temp_directory_path() / ("capture-check-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        writeFile(dir / "same.dro", droTune(100, 0x50));
+        writeFile(dir / "fast.dro", droTune(99, 0x50));
+        writeFile(dir / "wrong.dro", droTune(100, 0x51));
         std::vector<std::uint8_t> cut = droTune(100, 0x50);
         cut.resize(cut.size() - 3);
-        writeFile(dir_ / "cut.dro", cut);
-        writeFile(dir_ / "host.vgm", vgmTune());
+        writeFile(dir / "cut.dro", cut);
+        writeFile(dir / "host.vgm", vgmTune());
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override { fs::remove_all(dir); }
 
     ProgramResult check(const std::string& args) {
-        return runProgram("cd " + dir_.string() + " && " DOS_CAPTURE_CHECK " " + args + " 2>&1");
+        return runProgram("cd " + dir.string() + " && " DOS_CAPTURE_CHECK " " + args + " 2>&1");
     }
 
-    fs::path dir_;
+    fs::path dir;
 };
 
 TEST_F(CaptureCheckRun, GivesItsVerdictByExitStatus) {

@@ -3,7 +3,7 @@
 // back to DOS, restores text mode, prints "CPU exception 0x00" and ends the
 // program, back at the DOS prompt, where a bare IDT would reset the machine.
 #include "assets/assets.h"
-#include "music/playerClock.h"
+#include "music/playerControl.h"
 #include "music/playerState.h"
 #include "platform/dos/stub.h"
 #include "platform/pc.h"
@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr u8 timerMode = 0; // as SONG.EXE
+constexpr PlayMode timerMode = PlayMode::ownTimer; // as SONG.EXE
 PlayerState songState;
 // The processor's own divide: in C++ a division by zero is undefined, and
 // the compiler may drop it.

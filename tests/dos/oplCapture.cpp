@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include "host/vgm/vgmFormat.h"
+#include "opl2/registers.h"
+
 namespace {
 
 std::uint32_t u16At(const std::vector<std::uint8_t>& f, std::size_t at) {
@@ -76,43 +79,21 @@ constexpr std::uint64_t longDelayMs = 256;
 constexpr std::uint32_t ticksPerSecond = 1000;
 } // namespace dro
 
-// The subset of VGM 1.51 that our VgmWriter writes: a YM3812 and its
-// register writes, waits in samples of 44100 Hz, and the end mark.
-namespace vgm {
-constexpr std::string_view signature = "Vgm ";
-constexpr std::size_t versionField = 0x08;
-constexpr std::size_t dataOffsetField = 0x34; // counted from the field itself
-constexpr std::size_t ym3812ClockField = 0x50;
-constexpr std::size_t headerBytes = 0x54; // up to the YM3812 clock
-constexpr std::uint32_t firstVersionWithYm3812 = 0x151;
-constexpr std::uint8_t writeYm3812 = 0x5A;
-constexpr std::uint8_t waitSamples = 0x61;
-constexpr std::uint8_t waitSixtieth = 0x62;
-constexpr std::uint8_t waitFiftieth = 0x63;
-constexpr std::uint8_t endOfData = 0x66;
-constexpr std::uint8_t waitShortFirst = 0x70; // 0x7n waits n + 1 samples
-constexpr std::uint8_t waitShortLast = 0x7F;
-constexpr std::uint64_t sixtiethSamples = 735;
-constexpr std::uint64_t fiftiethSamples = 882;
-constexpr std::uint32_t ticksPerSecond = 44100;
-} // namespace vgm
+// The subset of VGM 1.51 that our VgmWriter writes (host/vgm/vgmFormat.h):
+// a YM3812 and its register writes, waits in samples of 44100 Hz, and the
+// end mark. A file is read when it holds the header up to the YM3812 clock.
+constexpr std::size_t vgmHeaderBytes = vgm::ym3812ClockField + 4;
 
-constexpr std::uint8_t keyBlockFirst = 0xB0;
+using namespace opl2::bit;
+constexpr std::uint8_t keyBlockFirst = opl2::reg::keyBlock;
 constexpr std::uint8_t keyBlockLast = keyBlockFirst + oplChannels - 1;
-constexpr std::uint8_t keyBit = 0x20;
-// 0xB0 + channel: key bit, block in bits 2..4, F-number bits 8..9 in bits 0..1.
-constexpr int blockShift = 2;
-constexpr int blockMask = 7;
-constexpr int fnumberHighMask = 3;
-constexpr int fnumberHighShift = 8;
+constexpr std::uint8_t keyBit = keyOn;
 constexpr std::size_t oplRegisters = 256;
-constexpr std::uint8_t fnumberLowBase = 0xA0;
-constexpr std::uint8_t connectionBase = 0xC0;
-constexpr std::array<std::uint8_t, operatorRegisterRows> operatorRowBases = {0x20, 0x40, 0x60, 0x80,
-                                                                             0xE0};
-constexpr int channelsPerOperatorGroup = 3;
-constexpr int operatorGroupStride = 8;
-constexpr int carrierDistance = 3;
+constexpr std::uint8_t fnumberLowBase = opl2::reg::fnumberLow;
+constexpr std::uint8_t connectionBase = opl2::reg::feedbackConnection;
+constexpr std::array<std::uint8_t, operatorRegisterRows> operatorRowBases = {
+    opl2::reg::characteristic, opl2::reg::levels, opl2::reg::attackDecay, opl2::reg::sustainRelease,
+    opl2::reg::waveform};
 
 std::string describe(const KeyOn& k, std::uint32_t ticksPerSecond) {
     char text[96];
@@ -188,14 +169,14 @@ std::optional<OplCapture> readDro(const std::vector<std::uint8_t>& file, std::st
 
 std::optional<OplCapture> readVgm(const std::vector<std::uint8_t>& file, std::string& error) {
     using namespace vgm;
-    if (!hasHeader(file, signature, headerBytes, "a VGM file", error)) {
+    if (!hasHeader(file, signature, vgmHeaderBytes, "a VGM file", error)) {
         return std::nullopt;
     }
-    if (u32At(file, versionField) < firstVersionWithYm3812 || u32At(file, ym3812ClockField) == 0) {
+    if (u32At(file, versionField) < version || u32At(file, ym3812ClockField) == 0) {
         error = "no YM3812 in this VGM file";
         return std::nullopt;
     }
-    OplCapture capture{ticksPerSecond, {}};
+    OplCapture capture{samplesPerSecond, {}};
     std::uint64_t sample = 0;
     std::size_t at = dataOffsetField + u32At(file, dataOffsetField);
     auto need = [&](std::size_t bytes) {
@@ -238,13 +219,10 @@ std::optional<OplCapture> readVgm(const std::vector<std::uint8_t>& file, std::st
 }
 
 std::array<std::uint8_t, voiceRegisters> voiceRegisterNumbers(int channel) {
-    const int modulator = channel % channelsPerOperatorGroup +
-                          operatorGroupStride * (channel / channelsPerOperatorGroup);
     std::array<std::uint8_t, voiceRegisters> numbers{};
     for (std::size_t row = 0; row < operatorRegisterRows; ++row) {
-        numbers[2 * row] = static_cast<std::uint8_t>(operatorRowBases[row] + modulator);
-        numbers[2 * row + 1] =
-            static_cast<std::uint8_t>(operatorRowBases[row] + modulator + carrierDistance);
+        numbers[2 * row] = opl2::reg::operatorRegister(operatorRowBases[row], channel, 0);
+        numbers[2 * row + 1] = opl2::reg::operatorRegister(operatorRowBases[row], channel, 1);
     }
     numbers[voiceRegisters - 1] = static_cast<std::uint8_t>(connectionBase + channel);
     return numbers;

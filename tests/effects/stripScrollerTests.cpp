@@ -13,26 +13,28 @@ constexpr int width = 320;
 constexpr int height = 200;
 constexpr u8 background = 0xAA;
 constexpr int textLength = 310;
-constexpr int framesPerCharacter = 8;
+constexpr int rowsPerCharacter = 8;
 
-// The glyph row fed in frame f (from 1): the text read continuously, one
-// character per 8 frames, wrapping to its start with no gap.
-const u8* rowFedIn(long f) {
-    const long row = f - 1;
-    const u8 character = assets::scrollText[(row / framesPerCharacter) % textLength];
-    return assets::stripFont + glyphFor(character) * 64 + (row % framesPerCharacter) * 8;
+// Glyph row n (from 0) of all the rows fed: the text read continuously, one
+// character per 8 rows, wrapping to its start with no gap.
+const u8* rowFed(long n) {
+    const u8 character = assets::scrollText[(n / rowsPerCharacter) % textLength];
+    return assets::stripFont + glyphFor(character) * 64 + (n % rowsPerCharacter) * 8;
 }
 
-// What frame g shows: screen row r holds the row fed in frame g - 200 + r,
-// at columns 2..9 and 309..316, transparent pixels leaving the background.
+// What frame g (from 1) shows: frame g draws before it feeds, so the newest
+// row on screen is the last of the (g - 1) x stripRowsPerFrame rows fed by
+// then, at screen row 199. At columns 2..9 and 309..316, transparent pixels
+// leaving the background.
 std::vector<u8> expectedFrame(long g) {
     std::vector<u8> frame(width * height, background);
+    const long fedBefore = (g - 1) * stripRowsPerFrame;
     for (int r = 0; r < height; ++r) {
-        const long fed = g - height + r;
-        if (fed < 1) {
+        const long fed = fedBefore - height + r;
+        if (fed < 0) {
             continue;
         }
-        const u8* pixels = rowFedIn(fed);
+        const u8* pixels = rowFed(fed);
         for (int c = 0; c < 8; ++c) {
             if (pixels[c] != 0) {
                 frame[r * width + 2 + c] = pixels[c];

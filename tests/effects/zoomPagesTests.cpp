@@ -37,13 +37,18 @@ struct TimelinePoint {
 
 TEST_F(ZoomPagesTest, ShrinksHoldsGrowsAndTurnsThePageAtTheWidestSpread) {
     const TimelinePoint timeline[] = {
-        {1, Shrink, 0x4F8, 0, 700},     {127, Shrink, 0x108, 0, 700},
-        {128, Hold, 0x100, 0, 700},     {129, Hold, 0x100, 0, 699},
-        {827, Hold, 0x100, 0, 1},       {828, Grow, 0x100, 0, 700},
-        {829, Grow, 0x108, 0, 700},     {955, Grow, 0x4F8, 0, 700},
-        {956, Shrink, 0x500, page, 700}, {957, Shrink, 0x4F8, page, 700},
-        {956 * 4, Shrink, 0x500, 4 * page, 700},
-        {956 * 5, Shrink, 0x500, 0, 700}, // after the fifth page, the first again
+        {1, ZoomMode::Shrink, 0x4F8, 0, 700},
+        {127, ZoomMode::Shrink, 0x108, 0, 700},
+        {128, ZoomMode::Hold, 0x100, 0, 700},
+        {129, ZoomMode::Hold, 0x100, 0, 699},
+        {827, ZoomMode::Hold, 0x100, 0, 1},
+        {828, ZoomMode::Grow, 0x100, 0, 700},
+        {829, ZoomMode::Grow, 0x108, 0, 700},
+        {955, ZoomMode::Grow, 0x4F8, 0, 700},
+        {956, ZoomMode::Shrink, 0x500, page, 700},
+        {957, ZoomMode::Shrink, 0x4F8, page, 700},
+        {956 * 4, ZoomMode::Shrink, 0x500, 4 * page, 700},
+        {956 * 5, ZoomMode::Shrink, 0x500, 0, 700}, // after the fifth page, the first again
     };
     for (const TimelinePoint& t : timeline) {
         SCOPED_TRACE(t.frame);

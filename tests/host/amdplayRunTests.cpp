@@ -100,7 +100,8 @@ TEST(AmdplayRun, AWholePassLoopsWhereTheSongComesBackInEitherMode) {
         EXPECT_EQ(vgm.tag[vgmTag::track], "Glimmerkeep 2");
         EXPECT_EQ(vgm.tag[vgmTag::author], "Tebrinox");
         EXPECT_EQ(vgm.tag[vgmTag::converter], "amdplay");
-        const std::string notes = fs::path(song).filename().string() + ", played in " + mode + " mode";
+        const std::string notes =
+            fs::path(song).filename().string() + ", played in " + mode + " mode";
         EXPECT_EQ(vgm.tag[vgmTag::notes].substr(0, notes.size()), notes) << vgm.tag[vgmTag::notes];
     }
     fs::remove(base + "-whole.vgm");
@@ -269,9 +270,9 @@ TEST(AmdplayRun, AFileItCannotReadIsAReadErrorNotAnInvalidModule) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.out.find("No such file or directory"), std::string::npos) << missing.out;
     // Too long: the reading stops one byte past the format's bound.
-    std::string long_ = readFile(dir / "m.amd");
-    long_.resize(200000);
-    std::ofstream(dir / "long.amd", std::ios::binary) << long_;
+    std::string oversized = readFile(dir / "m.amd");
+    oversized.resize(200000);
+    std::ofstream(dir / "long.amd", std::ios::binary) << oversized;
     const Result tooLong = runAmdplay("--check " + (dir / "long.amd").string());
     EXPECT_EQ(tooLong.status, 2);
     EXPECT_NE(tooLong.out.find("offset 0x10000: the module is longer than 65,536 bytes"), std::string::npos)

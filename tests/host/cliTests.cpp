@@ -101,18 +101,18 @@ TEST(CommandLine, NumbersAreDigitsOnly) {
 class Scratch : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("cli-test-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir = fs::temp_directory_path() / ("cli-test-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path at(const std::string& name) const { return dir_ / name; }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path at(const std::string& name) const { return dir / name; }
     fs::path make(const std::string& name) const {
         std::ofstream(at(name)) << "x";
         return at(name);
     }
 
-    fs::path dir_;
+    fs::path dir;
 };
 
 using PathCollision = Scratch;

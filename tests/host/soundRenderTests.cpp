@@ -130,7 +130,7 @@ TEST(SoundRenderer, FrameByFrameRenderingEqualsOneGo) {
 // waveforms, keyed on and off, resampled: the same bits from every build
 // (debug and release run this against the one checked-in hash).
 TEST(SoundRenderer, ARichFixtureRendersToTheSameBitsInEveryBuild) {
-    using opl2::fixtures::operatorReg;
+    namespace reg = opl2::reg;
     std::vector<StampedOplWrite> writes;
     ClockUnits time = 0;
     auto write = [&](int reg, int value) {
@@ -141,11 +141,13 @@ TEST(SoundRenderer, ARichFixtureRendersToTheSameBitsInEveryBuild) {
     write(0xBD, 0xC0);
     for (int ch = 0; ch < opl2::channelCount; ++ch) {
         for (int which = 0; which < 2; ++which) {
-            write(operatorReg(0x20, ch, which), 0xC0 | (which == 0 ? 0x20 : 0) | (ch % 4 + which));
-            write(operatorReg(0x40, ch, which), (ch * 7 + which * 11) % 40);
-            write(operatorReg(0x60, ch, which), (0xF0 - 0x20 * (ch % 4)) | (ch % 4 + 1));
-            write(operatorReg(0x80, ch, which), 0x24 + ch);
-            write(operatorReg(0xE0, ch, which), ch + which);
+            write(reg::operatorRegister(reg::characteristic, ch, which),
+                  0xC0 | (which == 0 ? 0x20 : 0) | (ch % 4 + which));
+            write(reg::operatorRegister(reg::levels, ch, which), (ch * 7 + which * 11) % 40);
+            write(reg::operatorRegister(reg::attackDecay, ch, which),
+                  (0xF0 - 0x20 * (ch % 4)) | (ch % 4 + 1));
+            write(reg::operatorRegister(reg::sustainRelease, ch, which), 0x24 + ch);
+            write(reg::operatorRegister(reg::waveform, ch, which), ch + which);
         }
         write(0xC0 + ch, (ch % 8) << 1 | (ch & 1));
         write(0xA0 + ch, 0x44 + 16 * ch);

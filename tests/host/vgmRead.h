@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "host/vgm/vgmFormat.h"
+#include "opl2/registers.h"
+
 struct VgmWrite {
     std::uint64_t sample;
     int reg;
@@ -43,67 +46,69 @@ inline std::uint32_t vgmU32(const std::string& f, std::size_t at) {
 }
 
 inline VgmRead readVgmBytes(const std::string& f) {
-    VgmRead vgm;
-    EXPECT_GE(f.size(), 0x80u);
-    if (f.size() < 0x80) {
-        return vgm;
+    using namespace vgm;
+    EXPECT_GE(f.size(), headerBytes);
+    if (f.size() < headerBytes) {
+        return VgmRead{};
     }
-    EXPECT_EQ(f.substr(0, 4), "Vgm ");
-    EXPECT_EQ(vgmU32(f, 0x04), f.size() - 4);
-    vgm.totalSamples = vgmU32(f, 0x18);
-    vgm.loopSamples = vgmU32(f, 0x20);
-    const std::size_t loopAt = vgmU32(f, 0x1C) == 0 ? 0 : 0x1C + vgmU32(f, 0x1C);
-    EXPECT_EQ(loopAt == 0, vgm.loopSamples == 0);
+    EXPECT_EQ(f.substr(0, signature.size()), signature);
+    EXPECT_EQ(vgmU32(f, endOffsetField), f.size() - endOffsetField);
+    VgmRead read;
+    read.totalSamples = vgmU32(f, totalSamplesField);
+    read.loopSamples = vgmU32(f, loopSamplesField);
+    const std::size_t loopAt =
+        vgmU32(f, loopOffsetField) == 0 ? 0 : loopOffsetField + vgmU32(f, loopOffsetField);
+    EXPECT_EQ(loopAt == 0, read.loopSamples == 0);
     auto byte = [&f](std::size_t at) { return static_cast<std::uint8_t>(f[at]); };
     std::uint64_t sample = 0;
-    std::size_t p = 0x34 + vgmU32(f, 0x34);
-    while (p < f.size() && byte(p) != 0x66) {
+    std::size_t p = dataOffsetField + vgmU32(f, dataOffsetField);
+    while (p < f.size() && byte(p) != endOfData) {
         if (p == loopAt) {
-            vgm.loopSample = sample;
-            vgm.loopWrite = vgm.writes.size();
+            read.loopSample = sample;
+            read.loopWrite = read.writes.size();
         }
         const std::uint8_t c = byte(p);
-        if (c == 0x5A) {
-            vgm.writes.push_back({sample, byte(p + 1), byte(p + 2)});
+        if (c == writeYm3812) {
+            read.writes.push_back({sample, byte(p + 1), byte(p + 2)});
             p += 3;
-        } else if (c == 0x61) {
+        } else if (c == waitSamples) {
             sample += byte(p + 1) | byte(p + 2) << 8;
             p += 3;
-        } else if (c >= 0x70 && c <= 0x7F) {
-            sample += c - 0x6Fu;
+        } else if (c >= waitShortFirst && c <= waitShortLast) {
+            sample += c - waitShortFirst + 1u;
             p += 1;
         } else {
             ADD_FAILURE() << "command " << int{c} << " at " << p;
-            return vgm;
+            return read;
         }
     }
-    EXPECT_EQ(vgm.totalSamples, sample);
+    EXPECT_EQ(read.totalSamples, sample);
     if (loopAt != 0) {
-        EXPECT_TRUE(vgm.loopSample) << "the loop offset is not on a command";
-        EXPECT_EQ(vgm.loopSample.value_or(0) + vgm.loopSamples, sample);
+        EXPECT_TRUE(read.loopSample) << "the loop offset is not on a command";
+        EXPECT_EQ(read.loopSample.value_or(0) + read.loopSamples, sample);
     }
     // The tag follows the end mark.
-    const std::size_t gd3 = 0x14 + vgmU32(f, 0x14);
+    const std::size_t gd3 = gd3OffsetField + vgmU32(f, gd3OffsetField);
     EXPECT_EQ(gd3, p + 1);
-    if (gd3 + 12 > f.size() || f.substr(gd3, 4) != "Gd3 ") {
+    if (gd3 + gd3HeaderBytes > f.size() || f.substr(gd3, gd3Signature.size()) != gd3Signature) {
         ADD_FAILURE() << "no GD3 tag at the header's offset";
-        return vgm;
+        return read;
     }
-    EXPECT_EQ(vgmU32(f, gd3 + 4), 0x100u);
-    EXPECT_EQ(gd3 + 12 + vgmU32(f, gd3 + 8), f.size());
+    EXPECT_EQ(vgmU32(f, gd3 + 4), gd3Version);
+    EXPECT_EQ(gd3 + gd3HeaderBytes + vgmU32(f, gd3 + 8), f.size());
     std::string text;
-    for (std::size_t at = gd3 + 12; at + 1 < f.size(); at += 2) {
+    for (std::size_t at = gd3 + gd3HeaderBytes; at + 1 < f.size(); at += 2) {
         const int c = byte(at) | byte(at + 1) << 8;
         if (c == 0) {
-            vgm.tag.push_back(text);
+            read.tag.push_back(text);
             text.clear();
         } else {
             text += static_cast<char>(c);
         }
     }
-    EXPECT_EQ(vgm.tag.size(), std::size_t{vgmTag::strings});
-    vgm.tag.resize(vgmTag::strings);
-    return vgm;
+    EXPECT_EQ(read.tag.size(), std::size_t{vgmTag::strings});
+    read.tag.resize(vgmTag::strings);
+    return read;
 }
 
 // A file's bytes; gunzipped first when it is compressed.
@@ -138,8 +143,9 @@ inline std::vector<VgmWrite> keyOnsAt(const VgmRead& vgm, std::uint64_t sample) 
     constexpr std::uint64_t frameSamples = 630;
     std::vector<VgmWrite> keyOns;
     for (const VgmWrite& w : vgm.writes) {
-        if (w.sample >= sample && w.sample < sample + frameSamples && w.reg >= 0xB0 &&
-            w.reg <= 0xB8 && (w.value & 0x20) != 0) {
+        if (w.sample >= sample && w.sample < sample + frameSamples &&
+            w.reg >= opl2::reg::keyBlock && w.reg < opl2::reg::keyBlock + opl2::reg::channels &&
+            (w.value & opl2::bit::keyOn) != 0) {
             keyOns.push_back({0, w.reg, w.value});
         }
     }

@@ -18,11 +18,11 @@ namespace fs = std::filesystem;
 class VgmWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("vgm-writer-test-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir = fs::temp_directory_path() / ("vgm-writer-test-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override { fs::remove_all(dir); }
 
     // The file that `writes` and finish(end, tag, loops) make at `name`.
     std::string made(const std::function<void(VgmWriter&)>& writes, std::uint64_t end,
@@ -30,13 +30,13 @@ protected:
                      const std::string& name = "out.vgm") {
         VgmWriter w;
         std::string error;
-        EXPECT_TRUE(w.open(dir_ / name, error)) << error;
+        EXPECT_TRUE(w.open(dir / name, error)) << error;
         writes(w);
         EXPECT_TRUE(w.finish(end, tag, loops)) << w.error();
-        return storedBytes(dir_ / name);
+        return storedBytes(dir / name);
     }
 
-    fs::path dir_;
+    fs::path dir;
 };
 
 TEST_F(VgmWriterTest, HeaderSaysVersionClockLengthAndWhereTheDataAndTagAre) {
@@ -153,22 +153,22 @@ TEST_F(VgmWriterTest, AVgzGunzipsToTheSameBytesAsTheVgm) {
     const std::string zipped = made(writes, 800000, {"t", "", "", "", "", "", ""}, true, "a.VGZ");
     EXPECT_EQ(zipped.substr(0, 2), "\x1F\x8B");
     EXPECT_LT(zipped.size(), plain.size() / 2);
-    EXPECT_EQ(fileBytes((dir_ / "a.VGZ").string()), plain);
+    EXPECT_EQ(fileBytes((dir / "a.VGZ").string()), plain);
     EXPECT_EQ(readVgmBytes(plain).loopSample, 7000u);
 }
 
 TEST_F(VgmWriterTest, AFileThatCannotBeMadeSaysWhyAtOnce) {
     VgmWriter w;
     std::string error;
-    EXPECT_FALSE(w.open(dir_ / "missing" / "out.vgm", error));
-    EXPECT_EQ(error, "cannot write " + (dir_ / "missing" / "out.vgm").string() +
+    EXPECT_FALSE(w.open(dir / "missing" / "out.vgm", error));
+    EXPECT_EQ(error, "cannot write " + (dir / "missing" / "out.vgm").string() +
                          ": No such file or directory");
-    EXPECT_FALSE(w.open(dir_, error));
+    EXPECT_FALSE(w.open(dir, error));
     EXPECT_NE(error.find(": Is a directory"), std::string::npos) << error;
 }
 
 TEST_F(VgmWriterTest, PastThe32BitSampleCounterTheWriterStopsAndLeavesNothing) {
-    const fs::path path = dir_ / "long.vgm";
+    const fs::path path = dir / "long.vgm";
     for (const bool inTheEnd : {false, true}) {
         VgmWriter w;
         std::string error;
@@ -190,7 +190,7 @@ TEST_F(VgmWriterTest, PastThe32BitSampleCounterTheWriterStopsAndLeavesNothing) {
 }
 
 TEST_F(VgmWriterTest, AWriterDroppedUnfinishedRemovesItsFile) {
-    const fs::path path = dir_ / "cut.vgm";
+    const fs::path path = dir / "cut.vgm";
     {
         VgmWriter w;
         std::string error;

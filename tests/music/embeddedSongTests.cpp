@@ -53,16 +53,14 @@ TrackFigures walkTracks(int patterns) {
         EXPECT_TRUE(figures.numbers.insert(number).second) << "track " << number << " twice";
         figures.firstItem[number] = at;
         const std::size_t first = at;
-        for (int covered = 0; covered < rowsPerTrack;) {
-            if ((song[at] & runBit) != 0) {
-                covered += song[at++] & runCountMask;
-                continue;
+        auto countEvent = [&figures](u32 item, u16) {
+            if (!isRunByte(song[item])) {
+                const Event e = eventAt(item);
+                figures.notesWithoutInstrument += e.instrument == 0 && e.note != 0;
             }
-            const Event e = eventAt(at);
-            figures.notesWithoutInstrument += e.instrument == 0 && e.note != 0;
-            at += eventBytes;
-            ++covered;
-        }
+            return true;
+        };
+        at = walkTrack(song.data(), static_cast<u32>(at), countEvent).end;
         figures.singleRunByteTracks += at == first + 1;
     }
     return figures;

@@ -10,7 +10,7 @@
 
 #include "assets/amdLayout.h"
 #include "host/pc/emulatedPc.h"
-#include "music/playerClock.h"
+#include "music/playerControl.h"
 #include "music/playerState.h"
 #include "music/rowSequencer.h"
 
@@ -179,7 +179,7 @@ struct PlayerRig {
     }
     ~PlayerRig() { emulatedPc().trace = nullptr; }
 
-    void init(std::uint8_t mode = callerDrivenMode) { playerInit(module.data(), state, mode); }
+    void init(PlayMode mode = PlayMode::callerDriven) { playerInit(module.data(), state, mode); }
     void tick(int n = 1) {
         for (int i = 0; i < n; ++i) {
             playerTick(module.data(), state);

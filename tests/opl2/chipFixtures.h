@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "opl2/chip.h"
+#include "opl2/registers.h"
 
 namespace opl2::fixtures {
 
@@ -12,12 +13,6 @@ struct RegisterWrite {
     std::uint8_t reg;
     std::uint8_t value;
 };
-
-// Operator register of channel `channel` in a register group (0x20, 0x40,
-// 0x60, 0x80, 0xE0); `which` 0 is the modulator, 1 the carrier.
-constexpr std::uint8_t operatorReg(std::uint8_t group, int channel, int which) {
-    return static_cast<std::uint8_t>(group + (channel % 3) + 8 * (channel / 3) + 3 * which);
-}
 
 // The concert A: F-number 580 (0x244) at block 4 sounds at 440 Hz.
 inline constexpr std::uint16_t concertAFnum = 580;
@@ -27,10 +22,11 @@ inline constexpr std::uint8_t concertABlock = 4;
 // (attack 15, no decay), the modulator never attacking and so silent.
 // Keyed on at the F-number and block given.
 inline void playTone(Chip& chip, int channel, std::uint16_t fnum, std::uint8_t block) {
-    chip.write(operatorReg(0x20, channel, 1), 0x21); // sustained, multiplier 1
-    chip.write(operatorReg(0x40, channel, 1), 0x00);
-    chip.write(operatorReg(0x60, channel, 1), 0xF0);
-    chip.write(operatorReg(0x80, channel, 1), 0x00);
+    chip.write(reg::operatorRegister(reg::characteristic, channel, 1),
+               0x21); // sustained, multiplier 1
+    chip.write(reg::operatorRegister(reg::levels, channel, 1), 0x00);
+    chip.write(reg::operatorRegister(reg::attackDecay, channel, 1), 0xF0);
+    chip.write(reg::operatorRegister(reg::sustainRelease, channel, 1), 0x00);
     chip.write(static_cast<std::uint8_t>(0xA0 + channel), static_cast<std::uint8_t>(fnum & 0xFF));
     chip.write(static_cast<std::uint8_t>(0xB0 + channel),
                static_cast<std::uint8_t>(0x20 | (block << 2) | (fnum >> 8)));

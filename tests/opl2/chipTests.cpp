@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "opl2/registers.h"
 #include "opl2/tables.h"
 #include "tests/opl2/chipFixtures.h"
 
@@ -38,7 +39,8 @@ TEST(Opl2Chip, PitchDoublesWithTheBlockAndFollowsTheMultiplier) {
                          Case{2, 15, 3300}}) {
         Chip chip;
         playTone(chip, 0, concertAFnum, c.block);
-        chip.write(operatorReg(0x20, 0, 1), static_cast<std::uint8_t>(0x20 | c.multiplierField));
+        chip.write(reg::operatorRegister(reg::characteristic, 0, 1),
+                   static_cast<std::uint8_t>(0x20 | c.multiplierField));
         EXPECT_NEAR(signChanges(render(chip, nativeRateHz)), c.changesPerSecond, 2)
             << "block " << int{c.block} << " multiplier field " << int{c.multiplierField};
     }
@@ -65,7 +67,7 @@ TEST(Opl2Chip, WaveformsNeedTheEnableBitAndKeepTheirValueWhenItClears) {
                          Step{"enable off: keeps quarter sine", 0x00, 0, quarterSine},
                          Step{"enabled: sine", 0x20, 0, sine}}) {
         chip.write(0x01, s.reg01);
-        chip.write(operatorReg(0xE0, 0, 1), s.waveform);
+        chip.write(reg::operatorRegister(reg::waveform, 0, 1), s.waveform);
         chip.write(0xB0, 0x00); // key off and on again: the phase restarts at 0
         playTone(chip, 0, 512, 5);
         const auto period = render(chip, 64);
@@ -87,7 +89,7 @@ TEST(Opl2Chip, TotalLevelAndKeyScaleSetThePeakAndFollowPitchChanges) {
                          Case{0x8A, 5, 32 + 40}, Case{0xC0, 7, 192}, Case{0x3F, 5, 252}}) {
         Chip chip;
         playTone(chip, 0, 512, 5);
-        chip.write(operatorReg(0x40, 0, 1), c.reg40);
+        chip.write(reg::operatorRegister(reg::levels, 0, 1), c.reg40);
         chip.write(0xB0, static_cast<std::uint8_t>(0x22 | c.block << 2));
         const auto out = render(chip, 256);
         EXPECT_EQ(range(out).second, mixToDac(magnitudeOf(8 * c.attenuation)))
@@ -101,8 +103,8 @@ TEST(Opl2Chip, TheModulatorReachesCarrierAndOutputOneSampleLate) {
     auto alone = [](int which) {
         Chip chip;
         chip.write(0xC0, 0x01);
-        chip.write(operatorReg(0x20, 0, which), 0x21);
-        chip.write(operatorReg(0x60, 0, which), 0xF0);
+        chip.write(reg::operatorRegister(reg::characteristic, 0, which), 0x21);
+        chip.write(reg::operatorRegister(reg::attackDecay, 0, which), 0xF0);
         chip.write(0xA0, 0x44);
         chip.write(0xB0, 0x32);
         return render(chip, 2000);
@@ -117,8 +119,8 @@ TEST(Opl2Chip, FeedbackZeroToSevenStaysBoundedAndKeepsThePitchUpToFour) {
     for (std::uint8_t fb = 0; fb < 8; ++fb) {
         Chip chip;
         chip.write(0xC0, static_cast<std::uint8_t>(fb << 1 | 1)); // additive: the modulator heard
-        chip.write(operatorReg(0x20, 0, 0), 0x21);
-        chip.write(operatorReg(0x60, 0, 0), 0xF0);
+        chip.write(reg::operatorRegister(reg::characteristic, 0, 0), 0x21);
+        chip.write(reg::operatorRegister(reg::attackDecay, 0, 0), 0xF0);
         chip.write(0xA0, 0x44);
         chip.write(0xB0, 0x32);
         const auto second = render(chip, nativeRateHz);
@@ -144,7 +146,7 @@ TEST(Opl2Chip, TremoloIsATriangleOf210StepsOf64SamplesAtEitherDepth) {
         Chip chip;
         chip.write(0xBD, deep ? 0x80 : 0x00);
         playTone(chip, 0, 512, 5); // a period of 64 samples: each window holds one peak
-        chip.write(operatorReg(0x20, 0, 1), 0xA1);
+        chip.write(reg::operatorRegister(reg::characteristic, 0, 1), 0xA1);
         const auto twoPeriods = render(chip, 2 * 210 * 64);
         for (int window = 0; window < 2 * 210; ++window) {
             const int position = window % 210;
@@ -165,7 +167,7 @@ TEST(Opl2Chip, VibratoMovesTheStepInEightStepsOf1024Samples) {
         Chip chip;
         chip.write(0xBD, deep ? 0x40 : 0x00);
         playTone(chip, 0, concertAFnum, concertABlock);
-        chip.write(operatorReg(0x20, 0, 1), 0x61);
+        chip.write(reg::operatorRegister(reg::characteristic, 0, 1), 0x61);
         std::uint32_t phase = chip.probe(0, 1).phase;
         for (int block = 0; block < 16; ++block) {
             const int deepOffsets[8] = {0, 2, 4, 2, 0, -2, -4, -2};
@@ -196,8 +198,8 @@ TEST(Opl2Chip, NineLoudChannelsSaturate) {
     for (int channel = 0; channel < channelCount; ++channel) {
         chip.write(static_cast<std::uint8_t>(0xC0 + channel), 0x01);
         for (int which = 0; which < 2; ++which) {
-            chip.write(operatorReg(0x20, channel, which), 0x21);
-            chip.write(operatorReg(0x60, channel, which), 0xF0);
+            chip.write(reg::operatorRegister(reg::characteristic, channel, which), 0x21);
+            chip.write(reg::operatorRegister(reg::attackDecay, channel, which), 0xF0);
         }
         chip.write(static_cast<std::uint8_t>(0xA0 + channel), 0x44);
         chip.write(static_cast<std::uint8_t>(0xB0 + channel), 0x32);

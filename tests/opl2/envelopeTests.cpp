@@ -5,13 +5,12 @@
 
 #include <cmath>
 
-#include "opl2/tables.h"
+#include "opl2/registers.h"
 #include "tests/opl2/chipFixtures.h"
 
 namespace opl2 {
 namespace {
 
-using fixtures::operatorReg;
 
 constexpr double samplesPerMs = nativeRateHz / 1000.0;
 
@@ -24,9 +23,9 @@ struct Patch {
 };
 
 void program(Chip& chip, const Patch& patch) {
-    chip.write(operatorReg(0x20, 0, 1), patch.characteristics);
-    chip.write(operatorReg(0x60, 0, 1), patch.attackDecay);
-    chip.write(operatorReg(0x80, 0, 1), patch.sustainRelease);
+    chip.write(reg::operatorRegister(reg::characteristic, 0, 1), patch.characteristics);
+    chip.write(reg::operatorRegister(reg::attackDecay, 0, 1), patch.attackDecay);
+    chip.write(reg::operatorRegister(reg::sustainRelease, 0, 1), patch.sustainRelease);
     chip.write(0xA0, static_cast<std::uint8_t>(patch.fnum & 0xFF));
     chip.write(0xB0, static_cast<std::uint8_t>((patch.block << 2) | (patch.fnum >> 8)));
 }

@@ -18,7 +18,8 @@ bool samePlayerState(const PlayerState& a, const PlayerState& b) {
 }
 
 // The timer, vector and interrupt-flag events, without their times.
-std::vector<MachineEvent> timerEvents(const std::vector<MachineEvent>& trace, std::size_t from = 0) {
+std::vector<MachineEvent> timerEvents(const std::vector<MachineEvent>& trace,
+                                      std::size_t from = 0) {
     std::vector<MachineEvent> out;
     for (std::size_t i = from; i < trace.size(); ++i) {
         const MachineEvent& e = trace[i];
@@ -49,7 +50,7 @@ ModulePlan channelZeroSong(const std::map<int, Event>& rows) {
     return plan;
 }
 
-TEST(PlayerClock, FrameDividerTicksOnTwoCallsOfThree) {
+TEST(PlayerControl, FrameDividerTicksOnTwoCallsOfThree) {
     resetPlayerVariables();
     std::string pattern;
     for (int call = 1; call <= 9; ++call) {
@@ -58,7 +59,7 @@ TEST(PlayerClock, FrameDividerTicksOnTwoCallsOfThree) {
     EXPECT_EQ(pattern, "x.xx.xx.x");
 }
 
-TEST(PlayerClock, InitClearsTheStateAndKeepsThePlayerVariables) {
+TEST(PlayerControl, InitClearsTheStateAndKeepsThePlayerVariables) {
     PlayerRig rig;
     std::memset(&rig.state, 0x5A, sizeof rig.state);
     frameDividerDue(); // moves the divider on
@@ -74,7 +75,7 @@ TEST(PlayerClock, InitClearsTheStateAndKeepsThePlayerVariables) {
     EXPECT_EQ(playerVariables.rhythmShadow, 0x80);
 }
 
-TEST(PlayerClock, WithoutAnOplTicksChangeNothing) {
+TEST(PlayerControl, WithoutAnOplTicksChangeNothing) {
     ModulePlan plan = channelZeroSong({{0, {1, 4, 1, 1, 5}}, {1, {0, 0, 0, 7, 1}}});
     PlayerRig rig(plan, false);
     rig.init();
@@ -86,29 +87,33 @@ TEST(PlayerClock, WithoutAnOplTicksChangeNothing) {
     EXPECT_EQ(rig.mark(), start);
 }
 
-TEST(PlayerClock, CallerDrivenModeTouchesNeitherTimerNorVectors) {
+TEST(PlayerControl, CallerDrivenModeTouchesNeitherTimerNorVectors) {
     PlayerRig rig(channelZeroSong({{0, {0, 0, 0, 7, 47}}}));
     pc::disableInterrupts();
     rig.init();
     rig.tick(6); // the tempo request of row 0 does nothing in this mode
     playerShutdown();
-    EXPECT_EQ(timerEvents(rig.trace), (std::vector<MachineEvent>{{Kind::disableInterrupts, 0, 0, 0}}));
+    EXPECT_EQ(timerEvents(rig.trace),
+              (std::vector<MachineEvent>{{Kind::disableInterrupts, 0, 0, 0}}));
     EXPECT_FALSE(emulatedPc().interruptsEnabled());
     // Stopping resets the OPL2 only: its probe and 256 writes.
     EXPECT_EQ(oplWrites(rig.trace).size(), 2u * 257);
 }
 
-TEST(PlayerClock, TimerModeInstallsItsHandlerAndRestoresTheOldOne) {
+TEST(PlayerControl, TimerModeInstallsItsHandlerAndRestoresTheOldOne) {
     PlayerRig rig;
     const pc::InterruptHandler bios = emulatedPc().dosGetInterruptVector(8);
     rig.trace.clear();
     pc::disableInterrupts();
-    rig.init(0);
-    EXPECT_EQ(timerEvents(rig.trace), (std::vector<MachineEvent>{
-        {Kind::disableInterrupts, 0, 0, 0}, {Kind::disableInterrupts, 0, 0, 0},
-        {Kind::getVector, 0, 8, 0}, {Kind::setVector, 0, 8, 0},
-        {Kind::portWrite, 0x40, 0x37, 0}, {Kind::portWrite, 0x40, 0x5D, 0},
-        {Kind::enableInterrupts, 0, 0, 0}}));
+    rig.init(PlayMode::ownTimer);
+    EXPECT_EQ(timerEvents(rig.trace),
+              (std::vector<MachineEvent>{{Kind::disableInterrupts, 0, 0, 0},
+                                         {Kind::disableInterrupts, 0, 0, 0},
+                                         {Kind::getVector, 0, 8, 0},
+                                         {Kind::setVector, 0, 8, 0},
+                                         {Kind::portWrite, 0x40, 0x37, 0},
+                                         {Kind::portWrite, 0x40, 0x5D, 0},
+                                         {Kind::enableInterrupts, 0, 0, 0}}));
     EXPECT_TRUE(emulatedPc().interruptsEnabled());
     EXPECT_EQ(emulatedPc().dosGetInterruptVector(8), &timerHandler);
 
@@ -135,18 +140,19 @@ TEST(PlayerClock, TimerModeInstallsItsHandlerAndRestoresTheOldOne) {
     EXPECT_EQ(emulatedPc().pit.divisor(), 0xFFFF);
 }
 
-TEST(PlayerClock, TempoCommandsReloadTheTimer) {
+TEST(PlayerControl, TempoCommandsReloadTheTimer) {
     struct Case {
         int param;
-        std::uint8_t mode;
+        PlayMode mode;
         std::vector<int> bytes;
     };
+    constexpr PlayMode timer = PlayMode::ownTimer;
+    constexpr PlayMode caller = PlayMode::callerDriven;
     const Case cases[] = {
-        {47, 0, {0x2A, 0x63}}, // 1193180 / 47 = 25386
-        {47, 1, {}},           // caller-driven: nothing
-        {0, 0, {0xFF, 0xFF}},  // tempo 0 stops the timer in either mode
-        {0, 1, {0xFF, 0xFF}},
-        {32, 0, {0xA6, 0x91}}, // 37286
+        {47, timer, {0x2A, 0x63}}, // 1193180 / 47 = 25386
+        {47, caller, {}},          // caller-driven: nothing
+        {0, timer, {0xFF, 0xFF}},  // tempo 0 stops the timer in either mode
+        {0, caller, {0xFF, 0xFF}}, {32, timer, {0xA6, 0x91}}, // 37286
     };
     for (const Case& c : cases) {
         PlayerRig rig(channelZeroSong({{0, {0, 0, 0, 7, c.param}}}));
@@ -154,11 +160,12 @@ TEST(PlayerClock, TempoCommandsReloadTheTimer) {
         pc::disableInterrupts(); // the ticks below are this test's own
         const std::size_t start = rig.mark();
         rig.tick(6);
-        EXPECT_EQ(timerBytes(rig.trace, start), c.bytes) << c.param << " " << int{c.mode};
+        EXPECT_EQ(timerBytes(rig.trace, start), c.bytes)
+            << c.param << " " << static_cast<int>(c.mode);
     }
 }
 
-TEST(PlayerClock, TheIntroSoundsItsFirstRowInTheNinthFrame) {
+TEST(PlayerControl, TheIntroSoundsItsFirstRowInTheNinthFrame) {
     resetEmulatedPc();
     resetShowState();
     std::vector<MachineEvent> trace;
@@ -186,7 +193,7 @@ TEST(PlayerClock, TheIntroSoundsItsFirstRowInTheNinthFrame) {
     }
 }
 
-TEST(PlayerClock, WithoutAnOplTheShowRunsSilentAndEndsWithTheExitMessage) {
+TEST(PlayerControl, WithoutAnOplTheShowRunsSilentAndEndsWithTheExitMessage) {
     resetEmulatedPc();
     resetShowState();
     EmulatedPc& machine = emulatedPc();

@@ -1,4 +1,4 @@
-#include "music/playerClock.h"
+#include "music/playerControl.h"
 
 #include "assets/assets.h"
 #include "music/amdModule.h"
@@ -22,7 +22,7 @@ void loadTimerDivisor(u16 divisor) {
     pc::outPort(pit::channel0DataPort, static_cast<u8>(divisor >> 8));
 }
 
-void playerInit(const u8* module, PlayerState& state, u8 mode) {
+void playerInit(const u8* module, PlayerState& state, PlayMode mode) {
     playerVariables.moduleRef = module;
     playerVariables.stateRef = &state;
     oplReset();
@@ -31,7 +31,7 @@ void playerInit(const u8* module, PlayerState& state, u8 mode) {
     state.tickCount = startSpeed;
     state.speed = startSpeed;
     playerVariables.playMode = mode;
-    if (mode == callerDrivenMode) {
+    if (mode == PlayMode::callerDriven) {
         return;
     }
     pc::disableInterrupts();
@@ -42,7 +42,7 @@ void playerInit(const u8* module, PlayerState& state, u8 mode) {
 }
 
 void playerShutdown() {
-    if (playerVariables.playMode != callerDrivenMode) {
+    if (playerVariables.playMode != PlayMode::callerDriven) {
         pc::disableInterrupts();
         loadTimerDivisor(timerStoppedDivisor);
         pc::dosSetInterruptVector(interrupts::timerVector, playerVariables.savedTimerVector);
@@ -66,7 +66,7 @@ bool frameDividerDue() {
     return true;
 }
 
-void musicStart() { playerInit(assets::song, introState, callerDrivenMode); }
+void musicStart() { playerInit(assets::song, introState, PlayMode::callerDriven); }
 
 void FrameDivider() {
     if (frameDividerDue()) {

@@ -1,6 +1,6 @@
 // Starting and stopping the player, and the clocks that call playerTick:
-// the owner's calls (PlayMode 1, the intro's way) or the player's own
-// timer interrupt (any other PlayMode).
+// the owner's calls (PlayMode::callerDriven, the intro's way) or the
+// player's own timer interrupt (any other PlayMode).
 #pragma once
 
 #include "music/playerState.h"
@@ -14,7 +14,7 @@ void loadTimerDivisor(u16 divisor);
 
 // Finds and resets the OPL2, clears state and indexes the module's tracks;
 // in timer mode also installs timerHandler and starts the timer at 50 Hz.
-void playerInit(const u8* module, PlayerState& state, u8 mode);
+void playerInit(const u8* module, PlayerState& state, PlayMode mode);
 
 // Removes the timer handler (timer mode) and resets the OPL2 again.
 void playerShutdown();
