@@ -57,7 +57,6 @@ public:
     std::uint64_t playedSamples() const;
     // Samples handed over and not yet played, by the same smooth measure.
     std::size_t bufferedSamples() const;
-    std::size_t waitingSamples() const { return ring_->waiting(); }
     std::uint64_t underrunSamples() const { return ring_->underrunSamples(); }
     // Stops the device; what is still waiting is dropped.
     void close();
