@@ -14,64 +14,54 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 status=0
-show=$(git ls-files 'frame/*' 'effects/*' 'music/*' 'assets/*' | grep -E '\.(h|cpp)$' || true)
-if [ -n "$show" ]; then
-  bad=$(grep -n -E '#include +["<](host|tools|opl2|SDL|unistd|sys/|windows)' $show |
-    grep -v -E '#include +"opl2/registers\.h"' || true)
-  if [ -n "$bad" ]; then
-    echo "show code may include only platform/, the show's folders, standard headers and opl2/registers.h:"
-    echo "$bad"
+
+# The C++ sources git tracks, optionally only those under the given folders.
+sources() {
+  git ls-files "$@" | grep -E '\.(h|cpp)$' || true
+}
+
+# Reports RULE with the offending lines when there are any.
+report() {
+  local rule=$1 found=$2
+  if [ -n "$found" ]; then
+    echo "$rule:"
+    echo "$found"
     status=1
   fi
-fi
+}
+
+# The project includes ("...") of the files under FOLDER that do not
+# match ALLOWED, an extended regular expression of include paths.
+foreignIncludes() {
+  local folder=$1 allowed=$2 files
+  files=$(sources "$folder/*")
+  [ -z "$files" ] || grep -n -E '#include +"' $files | grep -v -E "#include +\"($allowed)" || true
+}
+
+# The files outside the folders of EXCEPT (a regular expression of paths)
+# that include something matching PATTERN.
+includersOutside() {
+  local except=$1 pattern=$2
+  sources | grep -v -E "$except" | xargs grep -n -E "$pattern" 2>/dev/null || true
+}
+
+show=$(sources 'frame/*' 'effects/*' 'music/*' 'assets/*')
+report "show code may include only platform/, the show's folders, standard headers and opl2/registers.h" \
+  "$([ -z "$show" ] || grep -n -E '#include +["<](host|tools|opl2|SDL|unistd|sys/|windows)' $show |
+       grep -v -E '#include +"opl2/registers\.h"' || true)"
 # The register map is shared with the show, so it stays freestanding.
-bad=$(grep -n -E '#include' opl2/registers.h | grep -v -E '#include +<cstdint>' || true)
-if [ -n "$bad" ]; then
-  echo "opl2/registers.h includes nothing but <cstdint> (the show's code includes it):"
-  echo "$bad"
-  status=1
-fi
-machine=$(git ls-files 'platform/*' | grep -E '\.(h|cpp)$' || true)
-if [ -n "$machine" ]; then
-  bad=$(grep -n -E '#include +"' $machine | grep -v -E '#include +"platform/' || true)
-  if [ -n "$bad" ]; then
-    echo "the machine (platform/) includes only its own headers and standard headers:"
-    echo "$bad"
-    status=1
-  fi
-fi
-chip=$(git ls-files 'opl2/*' | grep -E '\.(h|cpp)$' || true)
-if [ -n "$chip" ]; then
-  bad=$(grep -n -E '#include +"' $chip | grep -v -E '#include +"opl2/' || true)
-  if [ -n "$bad" ]; then
-    echo "the chip model (opl2/) includes only its own headers and the standard library:"
-    echo "$bad"
-    status=1
-  fi
-fi
-pc=$(git ls-files 'host/pc/*' | grep -E '\.(h|cpp)$' || true)
-if [ -n "$pc" ]; then
-  bad=$(grep -n -E '#include +"' $pc | grep -v -E '#include +"(host/pc|platform|opl2)/' || true)
-  if [ -n "$bad" ]; then
-    echo "the emulated PC (host/pc/) includes only itself, platform/ and opl2/:"
-    echo "$bad"
-    status=1
-  fi
-fi
-window=$(git ls-files | grep -E '\.(h|cpp)$' | grep -v -E '^(host/window|tests|bench)/' | xargs grep -n -E '#include +"host/window/' 2>/dev/null || true)
-if [ -n "$window" ]; then
-  echo "only the window program (and its tests and benchmarks) may include host/window/:"
-  echo "$window"
-  status=1
-fi
-sdl=$(git ls-files | grep -E '\.(h|cpp)$' | grep -v -E '^host/(window/sdl/|audio/audioOutput\.cpp$)' | xargs grep -l -E '#include +[<"]SDL' 2>/dev/null || true)
-if [ -n "$sdl" ]; then
-  echo "only host/window/sdl/ and the audio device (host/audio/audioOutput.cpp) may include SDL: $sdl"
-  status=1
-fi
-ffmpeg=$(git ls-files | grep -E '\.(h|cpp)$' | grep -v -E '^(host/video|tests)/' | xargs grep -l -E '#include +<lib(av|sw)' 2>/dev/null || true)
-if [ -n "$ffmpeg" ]; then
-  echo "only host/video/ (and the tests that read its files) may include FFmpeg: $ffmpeg"
-  status=1
-fi
+report "opl2/registers.h includes nothing but <cstdint> (the show's code includes it)" \
+  "$(grep -n -E '#include' opl2/registers.h | grep -v -E '#include +<cstdint>' || true)"
+report "the machine (platform/) includes only its own headers and standard headers" \
+  "$(foreignIncludes platform 'platform/')"
+report "the chip model (opl2/) includes only its own headers and the standard library" \
+  "$(foreignIncludes opl2 'opl2/')"
+report "the emulated PC (host/pc/) includes only itself, platform/ and opl2/" \
+  "$(foreignIncludes host/pc '(host/pc|platform|opl2)/')"
+report "only the window program (and its tests and benchmarks) may include host/window/" \
+  "$(includersOutside '^(host/window|tests|bench)/' '#include +"host/window/')"
+report "only host/window/sdl/ and the audio device (host/audio/audioOutput.cpp) may include SDL" \
+  "$(includersOutside '^host/(window/sdl/|audio/audioOutput\.cpp$)' '#include +[<"]SDL')"
+report "only host/video/ (and the tests that read its files) may include FFmpeg" \
+  "$(includersOutside '^(host/video|tests)/' '#include +<lib(av|sw)')"
 exit $status
