@@ -18,30 +18,28 @@ Usage: webPageCost.py PAGE_DIR [--seconds S] [--window W,H]
                        [--js-dos DIR --intro-exe FILE]
 """
 import argparse
-import functools
 import gzip
-import http.server
 import os
 import re
 import shutil
 import sys
 import tempfile
-import threading
 import time
 
 try:
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.support.ui import WebDriverWait
 except ImportError:
     sys.exit("webPageCost.py: needs python3-selenium (Debian's, for /usr/bin/python3)")
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+from pageBrowser import browser, serve  # noqa: E402  (after the path it lives on)
 
 UNPACED_FRAMES = 3500  # a whole pass of the song
 SETTLE_SECONDS = 3.0  # after start, before the paced measurement
 PAGE_FILES = ("index.html", "page.js", "show.js", "show.wasm")
 THREADS_SHOWN = 5
-# The 386DX at 33 MHz the DOS build is made for, in DOSBox's fixed cycles
-# (the figure the DOSBox runs of the tests use).
+# DOSBox's fixed cycles of the tests' DOSBox runs: a 486DX-33-class
+# machine, where the DOS build holds 70 frames a second (README, "The DOS build").
 DOSBOX_CYCLES = 11400
 JS_DOS_PAGE = """<!doctype html>
 <html><head><meta charset="utf-8"><link rel="stylesheet" href="js-dos.css">
@@ -75,39 +73,6 @@ INTRO.EXE
 });
 </script></body></html>
 """ % DOSBOX_CYCLES
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript"}
-
-    def log_message(self, *args):
-        pass
-
-
-def serve(directory):
-    handler = functools.partial(QuietHandler, directory=directory)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server, f"http://127.0.0.1:{server.server_address[1]}/"
-
-
-def browser(profile, window):
-    options = webdriver.ChromeOptions()
-    options.binary_location = shutil.which("chromium")
-    # A container's small /dev/shm would starve Chromium; its temporary folder serves.
-    for flag in ("--headless=new", "--disable-gpu", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--no-first-run",
-                 "--disable-dev-shm-usage",
-                 "--autoplay-policy=no-user-gesture-required",
-                 "--window-size=" + window, "--user-data-dir=" + profile):
-        options.add_argument(flag)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")  # Chromium's sandbox refuses root
-    # Only the page's own server answers: no other host name resolves.
-    options.add_argument("--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1")
-    return webdriver.Chrome(options=options,
-                            service=Service(executable_path=shutil.which("chromedriver")))
 
 
 def descendants(pid):

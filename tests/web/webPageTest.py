@@ -12,14 +12,11 @@ Usage: webPageTest.py PAGE_DIR INTRO_RECORD GOLDEN_HASHES PICTURE_COLOURS_SH
 Exits 77 (skipped) when Chromium, chromedriver or Selenium is missing.
 """
 import base64
-import functools
-import http.server
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 SKIPPED = 77
@@ -37,9 +34,7 @@ BACKGROUND_SECONDS = 2.0
 AFTER_BACKGROUND_SECONDS = 0.5
 
 try:
-    from selenium import webdriver
     from selenium.common.exceptions import TimeoutException
-    from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
@@ -47,6 +42,8 @@ try:
 except ImportError:
     print("SKIPPED: python3-selenium is not installed (scripts/test.sh installs it)")
     sys.exit(SKIPPED)
+
+from pageBrowser import browser, serve
 
 
 class Failure(Exception):
@@ -56,39 +53,6 @@ class Failure(Exception):
 def check(condition, message):
     if not condition:
         raise Failure(message)
-
-
-def serve(directory):
-    """A static file server on 127.0.0.1, on a free port, in a thread."""
-    handler = functools.partial(QuietHandler, directory=directory)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript"}
-
-    def log_message(self, *args):
-        pass
-
-
-def browser(profile, sound_allowed):
-    options = webdriver.ChromeOptions()
-    options.binary_location = shutil.which("chromium")
-    # A container's small /dev/shm would starve Chromium; its temporary folder serves.
-    for flag in ("--headless=new", "--disable-gpu", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--no-first-run",
-                 "--disable-dev-shm-usage",
-                 "--window-size=1280,1000", "--user-data-dir=" + profile):
-        options.add_argument(flag)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")  # Chromium's sandbox refuses root
-    if sound_allowed:
-        options.add_argument("--autoplay-policy=no-user-gesture-required")
-    service = Service(executable_path=shutil.which("chromedriver"))
-    return webdriver.Chrome(options=options, service=service)
 
 
 def wait_for(driver, script, seconds, what):
@@ -255,8 +219,8 @@ def main():
         if shutil.which(program) is None:
             print(f"SKIPPED: {program} is not installed (scripts/test.sh installs it)")
             return SKIPPED
-    server = serve(page)
-    url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    server, root = serve(page)
+    url = root + "index.html"
     work = tempfile.mkdtemp(prefix="webPageTest.")
     driver = None
     try:
