@@ -3,9 +3,9 @@
 # a release build with clang (the golden recordings must match in all
 # three, which shows the run is deterministic across optimisation levels
 # and compilers), and a build with the address and undefined-behaviour
-# sanitizers; then the programs once more from a clean tree with CMake's
-# default generator (Unix Makefiles), in parallel, as a plain
-# `cmake -B b && cmake --build b -j8` builds them. The house rules run
+# sanitizers; then everything once more from a clean tree exactly as a
+# plain `cmake -S . -B b && cmake --build b -j` builds it (CMake's default
+# generator, Unix Makefiles, with no job limit). The house rules run
 # too: the include rules and the layout of the formatted files first, the
 # naming rule once the debug build (its compile database) is there. Ends
 # with one summary line.
@@ -29,13 +29,12 @@ for preset in debug release clang asan; do
   fi
   summary+=("$preset: $(grep -E 'tests passed' "$log" | tail -1)")
 done
-makefiles=build/makefiles
-rm -rf "$makefiles"
-if ! { cmake -S . -B "$makefiles" -G "Unix Makefiles" -DINTRO_TESTS=OFF >/dev/null &&
-       cmake --build "$makefiles" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-8}" \
-         >"$makefiles.log" 2>&1; }; then
-  echo "FAILED: the programs' build with Unix Makefiles (see $makefiles.log)"
+plain=build/plain
+rm -rf "$plain"
+if ! { env -u CMAKE_GENERATOR cmake -S . -B "$plain" >"$plain.log" 2>&1 &&
+       cmake --build "$plain" -j >>"$plain.log" 2>&1; }; then
+  echo "FAILED: the plain cmake -S . -B b && cmake --build b -j build (see $plain.log)"
   exit 1
 fi
-summary+=("makefiles: built")
+summary+=("plain cmake build: built")
 echo "All tests passed. ${summary[*]}"
