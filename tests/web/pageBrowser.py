@@ -1,0 +1,50 @@
+"""The web page's folder on a local server, and Debian's Chromium to open it.
+
+Shared by the page's test (webPageTest.py) and its cost measurement
+(bench/webPageCost.py). Needs python3-selenium; the callers check for it.
+"""
+import functools
+import http.server
+import os
+import shutil
+import threading
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".js": "text/javascript"}
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(directory):
+    """A static file server on 127.0.0.1, on a free port, in a thread, and its URL."""
+    handler = functools.partial(QuietHandler, directory=directory)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, f"http://127.0.0.1:{server.server_address[1]}/"
+
+
+def browser(profile, window="1280,1000", sound_allowed=True):
+    """Headless Chromium on a fresh profile; with sound_allowed, Web Audio
+    starts without a click, as a browser that lets the page play does."""
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which("chromium")
+    # A container's small /dev/shm would starve Chromium; its temporary folder serves.
+    for flag in ("--headless=new", "--disable-gpu", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--no-first-run",
+                 "--disable-dev-shm-usage",
+                 "--window-size=" + window, "--user-data-dir=" + profile):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium's sandbox refuses root
+    if sound_allowed:
+        options.add_argument("--autoplay-policy=no-user-gesture-required")
+    # Only the page's own server answers: no other host name resolves.
+    options.add_argument("--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1")
+    return webdriver.Chrome(options=options,
+                            service=Service(executable_path=shutil.which("chromedriver")))
