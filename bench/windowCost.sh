@@ -2,7 +2,10 @@
 # What the window costs the machine: processor time (percent of one core,
 # user and system, the X server not counted) and resident memory of the
 # `intro` process, at 1280 x 960 and 1920 x 1440, with sound (SDL's dummy
-# audio driver) and silent, each on a private Xvfb; optionally a second
+# audio driver) and silent, each on a private Xvfb, and beside it what the
+# X server spent in the same time (it scales the picture when the program
+# leaves that to it); the program with its own scaling on the processor
+# (INTRO_SCALER=processor); optionally a second
 # `intro` (an earlier build) measured the same way in the same run, and
 # DOSBox running INTRO.EXE at 640 x 400 for comparison. Each figure is the
 # median of several runs.
@@ -16,7 +19,9 @@ Measures CPU (% of a core) and resident memory (MB) of INTRO's window under
 Xvfb, after a settling second, over S seconds (default 20), median of N runs
 (default 5): at 1280x960 and 1920x1440 (the window's own first size on a
 1920x1200 and a 2560x1700 screen), with sound (SDL_AUDIODRIVER=dummy) and
-silent (no audio driver). --before measures a second build the same way;
+silent (no audio driver), and once more with INTRO_SCALER=processor; the
+X server's CPU in the same seconds beside each. --before measures a second
+build the same way;
 --dos adds DOSBox running the DOS build (cycles fixed 11400, 640x400).
 Needs Xvfb and xdotool (and dosbox for --dos).
 EOF
@@ -77,21 +82,24 @@ rss_mb() { awk '/^VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 
 # Measures one started process whose window is named $2: prints "cpu% rssMB WxH".
 measure() {
-  local pid=$1 title=$2 window start end geometry
+  local pid=$1 title=$2 window start end geometry serverStart serverEnd
   window=$(timeout 15 xdotool search --sync --name "$title" 2>/dev/null | head -1) ||
     fail "no window named $title: $(tail -3 "$work/intro.err" 2>/dev/null)"
   sleep 1
   geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }')
   start=$(cpu_ticks "$pid")
+  serverStart=$(cpu_ticks "$xvfb")
   sleep "$seconds"
   end=$(cpu_ticks "$pid")
-  echo "$(awk -v t=$((end - start)) -v hz="$ticks" -v s="$seconds" 'BEGIN { printf "%.1f", 100 * t / hz / s }') $(rss_mb "$pid") $geometry"
+  serverEnd=$(cpu_ticks "$xvfb")
+  echo "$(percent $((end - start))) $(rss_mb "$pid") $geometry $(percent $((serverEnd - serverStart)))"
 }
+percent() { awk -v t="$1" -v hz="$ticks" -v s="$seconds" 'BEGIN { printf "%.1f", 100 * t / hz / s }'; }
 
 end_process() { kill -TERM "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
 
-run_intro() { # program audio-driver
-  (cd "$work" && SDL_AUDIODRIVER=$2 exec "$1" >/dev/null 2>"$work/intro.err") &
+run_intro() { # program audio-driver [scaler]
+  (cd "$work" && SDL_AUDIODRIVER=$2 INTRO_SCALER=${3:-} exec "$1" >/dev/null 2>"$work/intro.err") &
   local show=$!
   pids+=($show)
   measure "$show" 'Glimmerkeep 2'
@@ -139,17 +147,18 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 # One row: a label and a command run $runs times; prints the medians.
 row() {
-  local label=$1 results=() cpu rss size
+  local label=$1 results=() cpu rss size server
   shift
   for _ in $(seq "$runs"); do results+=("$("$@")"); done
   cpu=$(printf '%s\n' "${results[@]}" | awk '{ print $1 }' | median)
   rss=$(printf '%s\n' "${results[@]}" | awk '{ print $2 }' | median)
   size=$(printf '%s\n' "${results[@]}" | awk '{ print $3 }' | sort -u | paste -sd/)
-  printf '%-34s %-10s %7s %9s\n' "$label" "$size" "$cpu" "$rss"
+  server=$(printf '%s\n' "${results[@]}" | awk '{ print $4 }' | median)
+  printf '%-34s %-10s %7s %9s %11s\n' "$label" "$size" "$cpu" "$rss" "$server"
 }
 
 echo "windowCost.sh: $runs runs of $seconds s each, medians" >&2
-printf '%-34s %-10s %7s %9s\n' "program" "window" "cpu %" "rss MB"
+printf '%-34s %-10s %7s %9s %11s\n' "program" "window" "cpu %" "rss MB" "X cpu %"
 for screen in 1920x1200 2560x1700; do
   start_x "$screen"
   for audio in dummy none; do
@@ -157,6 +166,7 @@ for screen in 1920x1200 2560x1700; do
     [ "$audio" = dummy ] || sound=silent
     [ -z "$before" ] || row "intro before, $sound" run_intro "$before" "$audio"
     row "intro, $sound" run_intro "$after" "$audio"
+    row "intro, $sound, processor scales" run_intro "$after" "$audio" processor
   done
   stop_x
 done

@@ -19,6 +19,9 @@ constexpr std::uint32_t textColour = 0xFFFFFFFF;
 // The box keeps a quarter of the picture's brightness under the text.
 constexpr std::uint32_t darkenMask = 0x003F3F3F;
 constexpr std::uint32_t opaque = 0xFF000000;
+// The same for a layer laid over the picture: black, three quarters opaque
+// (premultiplied).
+constexpr std::uint32_t shade = 0xC0000000;
 
 struct Glyph {
     char c;
@@ -76,14 +79,35 @@ constexpr std::string_view helpLines[] = {
     "S               SHARP 4:3 OR WHOLE PIXELS",
 };
 
+void drawText(std::span<const std::string_view> lines, const TextBox& box, std::uint32_t* pixels, int pitch) {
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        const int lineTop = (static_cast<int>(line) + marginCells) * cellHeight * box.scale + box.scale;
+        for (std::size_t i = 0; i < lines[line].size(); ++i) {
+            const Glyph* glyph = glyphFor(lines[line][i]);
+            if (glyph == nullptr) {
+                continue;
+            }
+            const int glyphLeft = (static_cast<int>(i) + marginCells) * cellWidth * box.scale;
+            for (int gy = 0; gy < glyphHeight * box.scale; ++gy) {
+                std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(lineTop + gy) * pitch + glyphLeft;
+                const std::uint8_t bits = glyph->rows[static_cast<std::size_t>(gy / box.scale)];
+                for (int gx = 0; gx < glyphWidth * box.scale; ++gx) {
+                    if ((bits >> (glyphWidth - 1 - gx / box.scale) & 1) != 0) {
+                        row[gx] = textColour;
+                    }
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 std::span<const std::string_view> viewerHelp() { return helpLines; }
 
 bool fontHasGlyph(char c) { return glyphFor(c) != nullptr; }
 
-void drawTextBox(std::span<const std::string_view> lines, std::uint32_t* pixels, int pitch, int width,
-                 int height) {
+TextBox layOutTextBox(std::span<const std::string_view> lines, int width, int height) {
     std::size_t longest = 0;
     for (std::string_view line : lines) {
         longest = std::max(longest, line.size());
@@ -93,35 +117,27 @@ void drawTextBox(std::span<const std::string_view> lines, std::uint32_t* pixels,
     const int scale = std::min(width / (std::max(columns, leastColumns) * cellWidth),
                                height / (std::max(rows, leastRows) * cellHeight));
     if (scale <= 0 || lines.empty()) {
-        return;
+        return {};
     }
     const int boxWidth = columns * cellWidth * scale;
     const int boxHeight = rows * cellHeight * scale;
-    const int left = (width - boxWidth) / 2;
-    const int top = (height - boxHeight) / 2;
-    for (int y = top; y < top + boxHeight; ++y) {
-        std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
-        for (int x = left; x < left + boxWidth; ++x) {
+    return {(width - boxWidth) / 2, (height - boxHeight) / 2, boxWidth, boxHeight, scale};
+}
+
+void drawTextLayer(std::span<const std::string_view> lines, const TextBox& box, std::uint32_t* pixels) {
+    std::fill(pixels, pixels + static_cast<std::ptrdiff_t>(box.width) * box.height, shade);
+    drawText(lines, box, pixels, box.width);
+}
+
+void drawTextBox(std::span<const std::string_view> lines, std::uint32_t* pixels, int pitch, int width,
+                 int height) {
+    const TextBox box = layOutTextBox(lines, width, height);
+    std::uint32_t* corner = pixels + static_cast<std::ptrdiff_t>(box.top) * pitch + box.left;
+    for (int y = 0; y < box.height; ++y) {
+        std::uint32_t* row = corner + static_cast<std::ptrdiff_t>(y) * pitch;
+        for (int x = 0; x < box.width; ++x) {
             row[x] = opaque | (row[x] >> 2 & darkenMask);
         }
     }
-    for (std::size_t line = 0; line < lines.size(); ++line) {
-        const int lineTop = top + (static_cast<int>(line) + marginCells) * cellHeight * scale + scale;
-        for (std::size_t i = 0; i < lines[line].size(); ++i) {
-            const Glyph* glyph = glyphFor(lines[line][i]);
-            if (glyph == nullptr) {
-                continue;
-            }
-            const int glyphLeft = left + (static_cast<int>(i) + marginCells) * cellWidth * scale;
-            for (int gy = 0; gy < glyphHeight * scale; ++gy) {
-                std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(lineTop + gy) * pitch + glyphLeft;
-                const std::uint8_t bits = glyph->rows[static_cast<std::size_t>(gy / scale)];
-                for (int gx = 0; gx < glyphWidth * scale; ++gx) {
-                    if ((bits >> (glyphWidth - 1 - gx / scale) & 1) != 0) {
-                        row[gx] = textColour;
-                    }
-                }
-            }
-        }
-    }
+    drawText(lines, box, corner, pitch);
 }

@@ -9,6 +9,20 @@
 #include <span>
 #include <string_view>
 
+// Where the box of `lines` goes in a `width` x `height` output, and the
+// size of its font's pixels; empty (scale 0) when there are no lines or
+// the output is too small for them.
+struct TextBox {
+    int left = 0, top = 0, width = 0, height = 0;
+    int scale = 0;
+};
+TextBox layOutTextBox(std::span<const std::string_view> lines, int width, int height);
+
+// The box as a layer to lay over the picture (premultiplied ARGB, `box`'s
+// width a row): the text white on a shade that darkens what is under it as
+// drawTextBox does.
+void drawTextLayer(std::span<const std::string_view> lines, const TextBox& box, std::uint32_t* pixels);
+
 // Draws `lines` into the `width` x `height` pixels (ARGB, `pitch` pixels a
 // row), as large as whole-pixel steps allow; characters the font lacks
 // show as blanks, lower case as capitals.

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int weightOne = 256;
+constexpr int weightOne = SharpScaler::weightOne;
 constexpr int weightBits = 8;
 
 // Blends two ARGB colours, two channels at a time. Most seam pixels join

@@ -29,7 +29,8 @@ public:
     void scale(const std::uint32_t* picture, std::uint32_t* out, int pitch);
 
     // Which source pixels an output pixel blends, and how much of the second
-    // (0..255; 0 is the first alone).
+    // (0..255 of weightOne; 0 is the first alone).
+    static constexpr int weightOne = 256;
     struct Tap {
         std::uint16_t first, second;
         std::uint8_t weight;

@@ -3,7 +3,9 @@
 // scaling), black bars round it. With a graphics card the card scales: a
 // nearest-neighbour pass to the largest whole multiple, then a linear pass
 // to the window. Without one the picture is scaled on the processor
-// straight into the window's own surface, and no OpenGL is loaded at all.
+// by the X server (its RENDER extension, the picture sent at 320 x 200),
+// or where the display is not an X one, on the processor straight into the
+// window's own surface; no OpenGL is loaded at all.
 // Host keys go to the show as scan codes, apart from the viewer's own keys
 // (help, screenshot, pause, mute, volume, view, fullscreen), which the
 // show never sees.
@@ -25,6 +27,7 @@
 #include "host/window/sdl/helpOverlay.h"
 #include "host/window/sdl/scanCodes.h"
 #include "host/window/sdl/screenshot.h"
+#include "host/window/sdl/serverScaler.h"
 #include "host/window/sdl/sharpScaler.h"
 #include "host/window/sdl/viewport.h"
 #include "host/window/showRunner.h"
@@ -148,6 +151,16 @@ bool drawsOpenGlInSoftware(SDL_Renderer* renderer) {
     return false;
 }
 
+// INTRO_SCALER=processor keeps the scaling in this program even where the X
+// server could do it: to compare the two, or for a server whose own
+// scaling is slow.
+constexpr char scalerVariable[] = "INTRO_SCALER";
+
+bool serverMayScale() {
+    const char* scaler = std::getenv(scalerVariable);
+    return scaler == nullptr || std::strcmp(scaler, "processor") != 0;
+}
+
 // The scaler writes 32-bit pixels with red, green, blue from the top byte
 // down to the lowest; other layouts are left to a renderer.
 bool takesScaledPixels(const SDL_Surface* surface) {
@@ -167,6 +180,7 @@ struct WindowPresenter::Sdl {
     SDL_Texture* source = nullptr;    // the card's: the 320 x 200 picture
     SDL_Texture* multiple = nullptr;  // the card's: the picture at a whole multiple
     SDL_Texture* picture = nullptr;   // the enlarged picture, shown 1:1
+    std::unique_ptr<ServerScaler> server; // the X server's scaling, without a renderer
     SharpScaler scaler;
     std::vector<std::uint32_t> argb = std::vector<std::uint32_t>(vga::videoMemoryBytes);
     FinishedFrame frame;
@@ -178,6 +192,7 @@ struct WindowPresenter::Sdl {
     std::uint64_t pointerMovedAtNs = 0;
 
     ~Sdl() {
+        server.reset(); // before its window
         for (SDL_Texture* texture : {picture, multiple, source}) {
             if (texture != nullptr) SDL_DestroyTexture(texture);
         }
@@ -246,6 +261,10 @@ struct WindowPresenter::Sdl {
         }
         const std::vector<std::string> text = overlay(audio);
         const std::vector<std::string_view> lines(text.begin(), text.end());
+        if (server != nullptr) {
+            server->show(argb.data(), view, lines);
+            return;
+        }
         if (renderer == nullptr) {
             drawOnSurface(lines);
             return;
@@ -418,6 +437,12 @@ std::unique_ptr<WindowPresenter> WindowPresenter::open(std::string& error) {
             sdl->renderer = nullptr;
         }
         sdl->cardScales = sdl->renderer != nullptr && SDL_RenderTargetSupported(sdl->renderer);
+    }
+    if (sdl->renderer == nullptr && serverMayScale()) {
+        sdl->server = ServerScaler::open(sdl->window);
+        if (sdl->server != nullptr) {
+            return std::unique_ptr<WindowPresenter>(new WindowPresenter(std::move(sdl)));
+        }
     }
     if (sdl->renderer == nullptr) {
         SDL_Surface* surface = SDL_GetWindowSurface(sdl->window);

@@ -10,8 +10,11 @@
 # 70.0 frames a second with no underrun; "stale" names a display that does
 # not answer, which must end in the terminal fallback's message; "card"
 # draws through a renderer asked for by name (SDL's software one), which
-# scales the picture as a graphics card would, and ends with Esc.
-# Usage: windowRun.sh INTRO INTRO_RECORD esc|close|sigterm|sigint|sighup|keys|pacing|stale|card
+# scales the picture as a graphics card would, and ends with Esc;
+# "processor" has the program scale the picture itself in place of the X
+# server. The keys and processor runs hold the paused window to the
+# screenshot enlarged sharply by ImageMagick.
+# Usage: windowRun.sh INTRO INTRO_RECORD esc|close|sigterm|sigint|sighup|keys|pacing|stale|card|processor
 set -euo pipefail
 intro=$(realpath "$1") record=$(realpath "$2") ending=$3
 work=$(mktemp -d)
@@ -59,7 +62,9 @@ audio=dummy
 [ "$ending" = keys ] && audio=disk
 renderer=
 [ "$ending" = card ] && renderer=software
-(cd "$work" && SDL_AUDIODRIVER=$audio SDL_RENDER_DRIVER=$renderer SDL_DISKAUDIOFILE="$work/sound.raw" XDG_PICTURES_DIR="$work/pictures" \
+scaler=
+[ "$ending" = processor ] && scaler=processor
+(cd "$work" && SDL_AUDIODRIVER=$audio SDL_RENDER_DRIVER=$renderer INTRO_SCALER=$scaler SDL_DISKAUDIOFILE="$work/sound.raw" XDG_PICTURES_DIR="$work/pictures" \
    INTRO_PACING_STATS=1 exec "$intro" >"$work/out" 2>"$work/err") &
 show=$!
 pids+=($show)
@@ -93,6 +98,20 @@ last_shot() {
   echo "$line" | awk '{ print $3, $6 }'
 }
 # The bytes of the disk driver's sound from offset $1 to $2: all zero?
+# The window's top part ($1, a capture) against the screenshot $2 enlarged
+# as the sharp view does it: nearest neighbour to the whole multiple, then
+# linear. The X server's scaling blends seams in sixteenths, so within
+# half a sixteenth of the two colours and a step of rounding: 9 of 255.
+shows_sharply() {
+  local size w h
+  size=$(identify -format %wx%h "$1"); w=${size%x*}; h=${size#*x}
+  convert "$2" -filter point -resize "$((w / 320 * 100))%x$((h / 200 * 100))%" -filter triangle \
+    -resize "${size}!" "$work/sharp.png"
+  local error
+  error=$(compare -metric PAE -extract "${w}x$((h * 3 / 10))+0+0" "$1" "$work/sharp.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/') || true
+  awk -v e="$error" 'BEGIN { exit !(e != "" && e <= 9 / 255) }' ||
+    fail "the window is not the frame enlarged sharply (peak error $error)"
+}
 silent_between() { [ -z "$(tail -c +"$(($1 + 1))" "$work/sound.raw" | head -c $(($2 - $1)) | tr -d '\0')" ]; }
 size_of() { stat -c %s "$1"; }
 
@@ -126,6 +145,7 @@ if [ "$ending" = keys ]; then
   # line of the pause's own box does not reach.
   brightness() { convert "$1" -crop 480x60+240+180 -colorspace gray -format '%[fx:mean]' info:; }
   import -window "$window" "$work/paused.png"
+  shows_sharply "$work/paused.png" "$stillShot"
   with=$(brightness "$work/help.png")
   without=$(brightness "$work/paused.png")
   awk -v with="$with" -v without="$without" 'BEGIN { exit !(with < without * 0.6) }' ||
@@ -177,6 +197,16 @@ if [ "$ending" = card ]; then
     [ "$(colourCount "$work/picture.png" "$colour" 0)" -gt $((640 * 400 / 5)) ] ||
       fail "the board's colour $colour is not in the whole-pixel view"
   done
+  ending=esc
+fi
+
+if [ "$ending" = processor ]; then
+  xdotool windowactivate --sync "$window" key p
+  sleep 0.5
+  xdotool key F12
+  read -r _ shot < <(last_shot 1)
+  import -window "$window" "$work/paused.png"
+  shows_sharply "$work/paused.png" "$shot"
   ending=esc
 fi
 

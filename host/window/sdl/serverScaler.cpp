@@ -1,0 +1,474 @@
+#include "host/window/sdl/serverScaler.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrender.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/window/sdl/helpOverlay.h"
+#include "host/window/sdl/sharpScaler.h"
+#include "platform/ports.h"
+
+namespace {
+
+// The pictures this side draws are 32-bit pixels, alpha, red, green and
+// blue from the top byte down: the picture's own opaque, the text's layer
+// translucent. With alpha the server takes its fast paths for blending a
+// seam, which it lacks for pixels without.
+constexpr int pictureDepth = 32;
+constexpr int pixelBits = 32;
+constexpr XRenderColor black{0, 0, 0, 0xFFFF};
+// A seam pixel shows its second source pixel in sixteenths: finer steps
+// would not show, and each step costs the server two more composites.
+constexpr int blendSteps = 16;
+
+// The output rows (or columns) of one axis where two source pixels meet,
+// grouped by how many sixteenths of the second they show (1 to 15; the
+// nearest-neighbour pass already shows those with 0 or 16 right).
+struct Seams {
+    int factor = 1; // the whole multiple the linear pass starts from
+    std::array<std::vector<int>, blendSteps - 1> at;
+};
+
+Seams seamsOf(int sourceSize, int outputSize) {
+    Seams seams;
+    seams.factor = std::max(1, outputSize / sourceSize);
+    if (seams.factor * sourceSize == outputSize) {
+        return seams;
+    }
+    const std::vector<SharpScaler::Tap> taps = SharpScaler::taps(sourceSize, outputSize);
+    for (std::size_t i = 0; i < taps.size(); ++i) {
+        const int step =
+            (taps[i].weight * blendSteps + SharpScaler::weightOne / 2) / SharpScaler::weightOne;
+        if (taps[i].first != taps[i].second && step > 0 && step < blendSteps) {
+            seams.at[static_cast<std::size_t>(step - 1)].push_back(static_cast<int>(i));
+        }
+    }
+    return seams;
+}
+
+// Where a seam pixel's centre falls in the source, past the boundary it
+// straddles: (w - 1/2) / factor for a share w of the second pixel. Moving
+// the sampling back by that and half a pixel puts every seam of one step
+// in the middle of its first pixel, where any server's nearest-neighbour
+// rounding takes the same pixel.
+double firstPixelShift(int step, int factor) {
+    const double share = static_cast<double>(step) / blendSteps;
+    return -0.5 - (share - 0.5) / factor;
+}
+
+// Set by the error handler while a shared memory segment is being attached:
+// a server on another machine, or in another container, cannot reach it.
+bool attachFailed = false;
+int noteAttachFailure(Display*, XErrorEvent*) {
+    attachFailed = true;
+    return 0;
+}
+
+// A server on this machine, reached through a local socket: the only kind
+// that can share memory with this program.
+bool serverIsLocal(Display* display) {
+    const char* name = DisplayString(display);
+    return name != nullptr && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
+}
+
+bool pixmapsHoldWholeWords(Display* display, int depth) {
+    int count = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+    bool found = false;
+    for (int i = 0; i < count; ++i) {
+        found = found || (formats[i].depth == depth && formats[i].bits_per_pixel == pixelBits);
+    }
+    if (formats != nullptr) {
+        XFree(formats);
+    }
+    return found;
+}
+
+// The picture sampled at (x / across + right, y / down + below) for each
+// output pixel (x, y).
+void setSampling(Display* display, Picture picture, double across, double down, double right,
+                 double below) {
+    XTransform transform{};
+    transform.matrix[0][0] = XDoubleToFixed(1 / across);
+    transform.matrix[0][2] = XDoubleToFixed(right);
+    transform.matrix[1][1] = XDoubleToFixed(1 / down);
+    transform.matrix[1][2] = XDoubleToFixed(below);
+    transform.matrix[2][2] = XDoubleToFixed(1);
+    XRenderSetPictureTransform(display, picture, &transform);
+}
+
+} // namespace
+
+struct ServerScaler::X {
+    SDL_Window* sdlWindow = nullptr;
+    Display* display = nullptr;
+    Window window = 0;
+    Visual* visual = nullptr;
+    XRenderPictFormat* pictureFormat = nullptr;
+    GC gc = nullptr;
+    // The 320 x 200 picture on the server, and the image it is sent from:
+    // in a shared segment where the server is local, else through the
+    // connection.
+    Pixmap sourcePixmap = 0;
+    Picture source = 0;
+    XImage* image = nullptr;
+    XShmSegmentInfo segment{};
+    bool shared = false;
+    std::vector<char> unsharedPixels;
+    Picture windowPicture = 0;
+    Picture seamPicture = 0; // the window again, clipped to one step's seams
+    // The picture widened to the window when the width is no whole
+    // multiple: its column seams made there before the rows are.
+    Pixmap widePixmap = 0;
+    Picture wide = 0;
+    int wideWidth = 0;
+    Picture wideSeamPicture = 0;
+    // For each blend step, a mask of that many sixteenths.
+    std::array<Picture, blendSteps - 1> shares{};
+    // The seams of the rectangle last drawn, and its size.
+    int seamsWidth = 0;
+    int seamsHeight = 0;
+    Seams columns, rows;
+    // The text over the picture, kept until it or its box changes.
+    Pixmap layerPixmap = 0;
+    Picture layer = 0;
+    std::string layerText;
+    TextBox layerBox;
+
+    ~X() {
+        dropWide();
+        dropLayer();
+        for (Picture share : shares) {
+            if (share != 0)
+                XRenderFreePicture(display, share);
+        }
+        if (seamPicture != 0)
+            XRenderFreePicture(display, seamPicture);
+        if (windowPicture != 0)
+            XRenderFreePicture(display, windowPicture);
+        if (source != 0)
+            XRenderFreePicture(display, source);
+        if (sourcePixmap != 0)
+            XFreePixmap(display, sourcePixmap);
+        if (shared) {
+            XShmDetach(display, &segment);
+            XSync(display, False);
+        }
+        if (segment.shmaddr != nullptr)
+            shmdt(segment.shmaddr);
+        if (image != nullptr) {
+            image->data = nullptr; // not Xlib's to free
+            XDestroyImage(image);
+        }
+        if (gc != nullptr)
+            XFreeGC(display, gc);
+    }
+
+    void dropWide() {
+        if (wideSeamPicture != 0)
+            XRenderFreePicture(display, wideSeamPicture);
+        if (wide != 0)
+            XRenderFreePicture(display, wide);
+        if (widePixmap != 0)
+            XFreePixmap(display, widePixmap);
+        wideSeamPicture = 0;
+        wide = 0;
+        widePixmap = 0;
+        wideWidth = 0;
+    }
+
+    void dropLayer() {
+        if (layer != 0)
+            XRenderFreePicture(display, layer);
+        if (layerPixmap != 0)
+            XFreePixmap(display, layerPixmap);
+        layer = 0;
+        layerPixmap = 0;
+        layerText.clear();
+    }
+
+    bool makeImage() {
+        if (XShmQueryExtension(display) && serverIsLocal(display)) {
+            image = XShmCreateImage(display, visual, pictureDepth, ZPixmap, nullptr, &segment,
+                                    vga::screenWidth, vga::screenHeight);
+            if (image != nullptr) {
+                segment.shmid = shmget(IPC_PRIVATE,
+                                       static_cast<std::size_t>(image->bytes_per_line) *
+                                           static_cast<std::size_t>(image->height),
+                                       IPC_CREAT | 0600);
+                if (segment.shmid >= 0) {
+                    void* address = shmat(segment.shmid, nullptr, 0);
+                    segment.shmaddr = address == reinterpret_cast<void*>(-1)
+                                          ? nullptr
+                                          : static_cast<char*>(address);
+                    if (segment.shmaddr != nullptr) {
+                        image->data = segment.shmaddr;
+                        segment.readOnly = False;
+                        attachFailed = false;
+                        XErrorHandler previous = XSetErrorHandler(noteAttachFailure);
+                        shared = XShmAttach(display, &segment) != 0;
+                        XSync(display, False);
+                        XSetErrorHandler(previous);
+                        shared = shared && !attachFailed;
+                    }
+                    // Gone as soon as both sides let go of it, however this
+                    // program ends.
+                    shmctl(segment.shmid, IPC_RMID, nullptr);
+                }
+                if (shared) {
+                    return true;
+                }
+                if (segment.shmaddr != nullptr) {
+                    shmdt(segment.shmaddr);
+                    segment.shmaddr = nullptr;
+                }
+                image->data = nullptr;
+                XDestroyImage(image);
+                image = nullptr;
+            }
+        }
+        unsharedPixels.resize(static_cast<std::size_t>(vga::screenWidth) * vga::screenHeight *
+                              sizeof(std::uint32_t));
+        image = XCreateImage(display, visual, pictureDepth, ZPixmap, 0, unsharedPixels.data(),
+                             vga::screenWidth, vga::screenHeight, pixelBits, 0);
+        return image != nullptr;
+    }
+
+    // The image takes the pixels as they are only when it is 32 bits a
+    // pixel in this processor's byte order with red, green, blue masks.
+    bool imageTakesArgb() const {
+        const bool littleEndian = SDL_BYTEORDER == SDL_LIL_ENDIAN;
+        return image->bits_per_pixel == pixelBits && image->red_mask == 0xFF0000 &&
+               image->green_mask == 0xFF00 && image->blue_mask == 0xFF &&
+               (image->byte_order == LSBFirst) == littleEndian;
+    }
+
+    bool open() {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, window, &attributes) == 0) {
+            return false;
+        }
+        visual = attributes.visual;
+        int eventBase = 0;
+        int errorBase = 0;
+        if (!XRenderQueryExtension(display, &eventBase, &errorBase) ||
+            !pixmapsHoldWholeWords(display, pictureDepth)) {
+            return false;
+        }
+        pictureFormat = XRenderFindStandardFormat(display, PictStandardARGB32);
+        XRenderPictFormat* windowFormat = XRenderFindVisualFormat(display, visual);
+        if (pictureFormat == nullptr || windowFormat == nullptr || !makeImage() ||
+            !imageTakesArgb()) {
+            return false;
+        }
+        sourcePixmap =
+            XCreatePixmap(display, window, vga::screenWidth, vga::screenHeight, pictureDepth);
+        gc = XCreateGC(display, sourcePixmap, 0, nullptr);
+        source = XRenderCreatePicture(display, sourcePixmap, pictureFormat, 0, nullptr);
+        XRenderSetPictureFilter(display, source, FilterNearest, nullptr, 0);
+        windowPicture = XRenderCreatePicture(display, window, windowFormat, 0, nullptr);
+        seamPicture = XRenderCreatePicture(display, window, windowFormat, 0, nullptr);
+        for (std::size_t step = 0; step < shares.size(); ++step) {
+            const auto alpha = static_cast<unsigned short>(0xFFFF * (step + 1) / blendSteps);
+            const XRenderColor share{0, 0, 0, alpha};
+            shares[step] = XRenderCreateSolidFill(display, &share);
+        }
+        return true;
+    }
+
+    void upload(const std::uint32_t* picture) {
+        const std::size_t rowBytes = vga::screenWidth * sizeof(std::uint32_t);
+        for (int y = 0; y < vga::screenHeight; ++y) {
+            std::memcpy(image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line,
+                        picture + static_cast<std::ptrdiff_t>(y) * vga::screenWidth, rowBytes);
+        }
+        if (shared) {
+            XShmPutImage(display, sourcePixmap, gc, image, 0, 0, 0, 0, vga::screenWidth,
+                         vga::screenHeight, False);
+        } else {
+            XPutImage(display, sourcePixmap, gc, image, 0, 0, 0, 0, vga::screenWidth,
+                      vga::screenHeight);
+        }
+    }
+
+    void ensureWide(int width) {
+        if (wide != 0 && width == wideWidth) {
+            return;
+        }
+        dropWide();
+        widePixmap = XCreatePixmap(display, window, static_cast<unsigned>(width), vga::screenHeight,
+                                   pictureDepth);
+        wide = XRenderCreatePicture(display, widePixmap, pictureFormat, 0, nullptr);
+        wideSeamPicture = XRenderCreatePicture(display, widePixmap, pictureFormat, 0, nullptr);
+        XRenderSetPictureFilter(display, wide, FilterNearest, nullptr, 0);
+        wideWidth = width;
+    }
+
+    void composite(int op, Picture from, Picture mask, Picture to, const ViewRect& area) {
+        XRenderComposite(display, op, from, mask, to, 0, 0, 0, 0, area.x, area.y,
+                         static_cast<unsigned>(area.w), static_cast<unsigned>(area.h));
+    }
+
+    // `from` enlarged by `across` x `down` into `area` of `to`, nearest
+    // neighbour; then the seams of one axis (the columns when `alongX`),
+    // each step's seams drawn through `toSeams` clipped to them: their
+    // first source pixel, and over it their share of the second.
+    void enlarge(Picture from, double across, double down, const Seams& seams, bool alongX,
+                 Picture to, Picture toSeams, const ViewRect& area) {
+        setSampling(display, from, across, down, 0, 0);
+        composite(PictOpSrc, from, 0, to, area);
+        std::vector<XRectangle> lines;
+        for (std::size_t step = 0; step < seams.at.size(); ++step) {
+            if (seams.at[step].empty()) {
+                continue;
+            }
+            lines.clear();
+            for (int at : seams.at[step]) {
+                lines.push_back(
+                    alongX ? XRectangle{static_cast<short>(area.x + at), static_cast<short>(area.y),
+                                        1, static_cast<unsigned short>(area.h)}
+                           : XRectangle{static_cast<short>(area.x), static_cast<short>(area.y + at),
+                                        static_cast<unsigned short>(area.w), 1});
+            }
+            XRenderSetPictureClipRectangles(display, toSeams, 0, 0, lines.data(),
+                                            static_cast<int>(lines.size()));
+            const double shift = firstPixelShift(static_cast<int>(step) + 1, seams.factor);
+            for (const double pixel : {0.0, 1.0}) {
+                setSampling(display, from, across, down, alongX ? shift + pixel : 0,
+                            alongX ? 0 : shift + pixel);
+                composite(pixel == 0 ? PictOpSrc : PictOpOver, from, pixel == 0 ? 0 : shares[step],
+                          toSeams, area);
+            }
+        }
+    }
+
+    void enlargePicture(const ViewRect& rect) {
+        if (rect.w != seamsWidth || rect.h != seamsHeight) {
+            columns = seamsOf(vga::screenWidth, rect.w);
+            rows = seamsOf(vga::screenHeight, rect.h);
+            seamsWidth = rect.w;
+            seamsHeight = rect.h;
+        }
+        const double across = static_cast<double>(rect.w) / vga::screenWidth;
+        const double down = static_cast<double>(rect.h) / vga::screenHeight;
+        const bool wholeAcross = columns.factor * vga::screenWidth == rect.w;
+        if (wholeAcross) {
+            enlarge(source, across, down, rows, false, windowPicture, seamPicture, rect);
+            return;
+        }
+        ensureWide(rect.w);
+        enlarge(source, across, 1, columns, true, wide, wideSeamPicture,
+                {0, 0, rect.w, vga::screenHeight});
+        enlarge(wide, 1, down, rows, false, windowPicture, seamPicture, rect);
+    }
+
+    void fillBars(const ViewRect& rect, int width, int height) {
+        const XRectangle bars[] = {
+            {0, 0, static_cast<unsigned short>(width), static_cast<unsigned short>(rect.y)},
+            {0, static_cast<short>(rect.y + rect.h), static_cast<unsigned short>(width),
+             static_cast<unsigned short>(height - rect.y - rect.h)},
+            {0, static_cast<short>(rect.y), static_cast<unsigned short>(rect.x),
+             static_cast<unsigned short>(rect.h)},
+            {static_cast<short>(rect.x + rect.w), static_cast<short>(rect.y),
+             static_cast<unsigned short>(width - rect.x - rect.w),
+             static_cast<unsigned short>(rect.h)},
+        };
+        std::vector<XRectangle> shown;
+        for (const XRectangle& bar : bars) {
+            if (bar.width > 0 && bar.height > 0) {
+                shown.push_back(bar);
+            }
+        }
+        if (!shown.empty()) {
+            XRenderFillRectangles(display, PictOpSrc, windowPicture, &black, shown.data(),
+                                  static_cast<int>(shown.size()));
+        }
+    }
+
+    void layText(std::span<const std::string_view> lines, const ViewRect& rect) {
+        const TextBox box = layOutTextBox(lines, rect.w, rect.h);
+        if (box.scale <= 0) {
+            return;
+        }
+        std::string text;
+        for (std::string_view line : lines) {
+            text.append(line).push_back('\n');
+        }
+        if (layer == 0 || text != layerText || box.width != layerBox.width ||
+            box.height != layerBox.height) {
+            dropLayer();
+            std::vector<std::uint32_t> pixels(static_cast<std::size_t>(box.width) *
+                                              static_cast<std::size_t>(box.height));
+            drawTextLayer(lines, box, pixels.data());
+            layerPixmap = XCreatePixmap(display, window, static_cast<unsigned>(box.width),
+                                        static_cast<unsigned>(box.height), pictureDepth);
+            GC layerGc = XCreateGC(display, layerPixmap, 0, nullptr);
+            XImage* layerImage = XCreateImage(
+                display, visual, pictureDepth, ZPixmap, 0, reinterpret_cast<char*>(pixels.data()),
+                static_cast<unsigned>(box.width), static_cast<unsigned>(box.height), pixelBits, 0);
+            if (layerImage != nullptr) {
+                XPutImage(display, layerPixmap, layerGc, layerImage, 0, 0, 0, 0,
+                          static_cast<unsigned>(box.width), static_cast<unsigned>(box.height));
+                layerImage->data = nullptr; // the vector's
+                XDestroyImage(layerImage);
+            }
+            XFreeGC(display, layerGc);
+            layer = XRenderCreatePicture(display, layerPixmap, pictureFormat, 0, nullptr);
+            layerText = std::move(text);
+            layerBox = box;
+        }
+        XRenderComposite(display, PictOpOver, layer, 0, windowPicture, 0, 0, 0, 0,
+                         rect.x + box.left, rect.y + box.top, static_cast<unsigned>(box.width),
+                         static_cast<unsigned>(box.height));
+    }
+};
+
+std::unique_ptr<ServerScaler> ServerScaler::open(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return nullptr;
+    }
+    auto x = std::make_unique<X>();
+    x->sdlWindow = window;
+    x->display = info.info.x11.display;
+    x->window = info.info.x11.window;
+    if (!x->open()) {
+        return nullptr;
+    }
+    return std::unique_ptr<ServerScaler>(new ServerScaler(std::move(x)));
+}
+
+ServerScaler::ServerScaler(std::unique_ptr<X> x) : x_(std::move(x)) {}
+ServerScaler::~ServerScaler() = default;
+
+void ServerScaler::show(const std::uint32_t* picture, View view,
+                        std::span<const std::string_view> lines) {
+    X& x = *x_;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSizeInPixels(x.sdlWindow, &width, &height);
+    const ViewRect rect = fitView(view, width, height);
+    if (rect.w <= 0 || rect.h <= 0) {
+        return;
+    }
+    x.upload(picture);
+    x.fillBars(rect, width, height);
+    x.enlargePicture(rect);
+    x.layText(lines, rect);
+    // Back only when the server is done with the image, which the next
+    // frame overwrites; this also keeps the program from running ahead of
+    // a busy server.
+    XSync(x.display, False);
+}

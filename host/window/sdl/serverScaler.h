@@ -1,0 +1,41 @@
+// The picture enlarged by the X server instead of the processor of this
+// program: each frame goes up at 320 x 200 (a quarter of a megabyte, through
+// shared memory where the server offers it) and the server's RENDER
+// extension scales it into the window, with a card's help where the
+// server has one. The processor scaler's look (nearest neighbour to the
+// largest whole multiple that fits, then linear to the window's
+// rectangle), made of the operations a server does cheaply: one
+// nearest-neighbour pass, then the few rows and columns where two source
+// pixels meet, blended in sixteenths by composites clipped to them (a
+// linear pass over the whole window would cost the server three times
+// as much). The whole-number views are the one nearest pass. Without a
+// card the window's frame is then written once, by the server, instead of
+// once into shared memory by this program and again by the server.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "host/window/sdl/viewport.h"
+
+struct SDL_Window;
+
+class ServerScaler {
+public:
+    // Null when the window is not an X11 one or its server lacks RENDER.
+    static std::unique_ptr<ServerScaler> open(SDL_Window* window);
+    ~ServerScaler();
+    ServerScaler(const ServerScaler&) = delete;
+    ServerScaler& operator=(const ServerScaler&) = delete;
+
+    // Shows `picture` (320 x 200 ARGB) in `view`, black bars round it and
+    // `lines` of text over it; back when the server has done it.
+    void show(const std::uint32_t* picture, View view, std::span<const std::string_view> lines);
+
+private:
+    struct X;
+    explicit ServerScaler(std::unique_ptr<X> x);
+    std::unique_ptr<X> x_;
+};
