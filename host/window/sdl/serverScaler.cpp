@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,9 +36,13 @@ constexpr int blendSteps = 16;
 // The output rows (or columns) of one axis where two source pixels meet,
 // grouped by how many sixteenths of the second they show (1 to 15; the
 // nearest-neighbour pass already shows those with 0 or 16 right).
+struct Seam {
+    int at;    // the output row or column
+    int first; // the source row or column before the boundary
+};
 struct Seams {
     int factor = 1; // the whole multiple the linear pass starts from
-    std::array<std::vector<int>, blendSteps - 1> at;
+    std::array<std::vector<Seam>, blendSteps - 1> at;
 };
 
 Seams seamsOf(int sourceSize, int outputSize) {
@@ -51,7 +56,8 @@ Seams seamsOf(int sourceSize, int outputSize) {
         const int step =
             (taps[i].weight * blendSteps + SharpScaler::weightOne / 2) / SharpScaler::weightOne;
         if (taps[i].first != taps[i].second && step > 0 && step < blendSteps) {
-            seams.at[static_cast<std::size_t>(step - 1)].push_back(static_cast<int>(i));
+            seams.at[static_cast<std::size_t>(step - 1)].push_back(
+                {static_cast<int>(i), taps[i].first});
         }
     }
     return seams;
@@ -321,28 +327,29 @@ struct ServerScaler::X {
     }
 
     // `from` enlarged by `across` x `down` into `area` of `to`, nearest
-    // neighbour; then the seams of one axis (the columns when `alongX`),
-    // each step's seams drawn through `toSeams` clipped to them: their
-    // first source pixel, and over it their share of the second.
+    // neighbour (`picture` is the source, `pictureAcross` its enlargement
+    // to the window's width); then the seams of one axis (the columns when `alongX`),
+    // each step's drawn through `toSeams` clipped to them: their first
+    // source pixel, and over it their share of the second. A seam is drawn
+    // only where its two source rows (or columns) of `picture` differ: a
+    // seam between equal pixels is what the nearest pass already shows,
+    // and on the board most are.
     void enlarge(Picture from, double across, double down, const Seams& seams, bool alongX,
-                 Picture to, Picture toSeams, const ViewRect& area) {
+                 const std::uint32_t* picture, double pictureAcross, Picture to, Picture toSeams,
+                 const ViewRect& area) {
         setSampling(display, from, across, down, 0, 0);
         composite(PictOpSrc, from, 0, to, area);
-        std::vector<XRectangle> lines;
+        std::vector<XRectangle> clip;
         for (std::size_t step = 0; step < seams.at.size(); ++step) {
-            if (seams.at[step].empty()) {
+            clip.clear();
+            for (const Seam& seam : seams.at[step]) {
+                addSeam(seam, alongX, picture, pictureAcross, area, clip);
+            }
+            if (clip.empty()) {
                 continue;
             }
-            lines.clear();
-            for (int at : seams.at[step]) {
-                lines.push_back(
-                    alongX ? XRectangle{static_cast<short>(area.x + at), static_cast<short>(area.y),
-                                        1, static_cast<unsigned short>(area.h)}
-                           : XRectangle{static_cast<short>(area.x), static_cast<short>(area.y + at),
-                                        static_cast<unsigned short>(area.w), 1});
-            }
-            XRenderSetPictureClipRectangles(display, toSeams, 0, 0, lines.data(),
-                                            static_cast<int>(lines.size()));
+            XRenderSetPictureClipRectangles(display, toSeams, 0, 0, clip.data(),
+                                            static_cast<int>(clip.size()));
             const double shift = firstPixelShift(static_cast<int>(step) + 1, seams.factor);
             for (const double pixel : {0.0, 1.0}) {
                 setSampling(display, from, across, down, alongX ? shift + pixel : 0,
@@ -353,7 +360,42 @@ struct ServerScaler::X {
         }
     }
 
-    void enlargePicture(const ViewRect& rect) {
+    // The stretches of `seam` where its two source lines differ. A column
+    // seam is in the picture widened to the window, whose rows are the
+    // source's; a row seam spans output columns `across` to a source
+    // column, widened by one each side for the column seams beside them.
+    static void addSeam(const Seam& seam, bool alongX, const std::uint32_t* picture, double across,
+                        const ViewRect& area, std::vector<XRectangle>& clip) {
+        const int length = alongX ? vga::screenHeight : vga::screenWidth;
+        const std::ptrdiff_t step = alongX ? vga::screenWidth : 1;
+        const std::uint32_t* first =
+            alongX ? picture + seam.first
+                   : picture + static_cast<std::ptrdiff_t>(seam.first) * vga::screenWidth;
+        const std::uint32_t* second = alongX ? first + 1 : first + vga::screenWidth;
+        for (int i = 0; i < length;) {
+            if (first[i * step] == second[i * step]) {
+                ++i;
+                continue;
+            }
+            const int start = i;
+            while (i < length && first[i * step] != second[i * step]) {
+                ++i;
+            }
+            if (alongX) {
+                clip.push_back({static_cast<short>(area.x + seam.at),
+                                static_cast<short>(area.y + start), 1,
+                                static_cast<unsigned short>(i - start)});
+            } else {
+                const int left = std::max(0, static_cast<int>(start * across) - 1);
+                const int right = std::min(area.w, static_cast<int>(std::ceil(i * across)) + 1);
+                clip.push_back({static_cast<short>(area.x + left),
+                                static_cast<short>(area.y + seam.at),
+                                static_cast<unsigned short>(right - left), 1});
+            }
+        }
+    }
+
+    void enlargePicture(const std::uint32_t* picture, const ViewRect& rect) {
         if (rect.w != seamsWidth || rect.h != seamsHeight) {
             columns = seamsOf(vga::screenWidth, rect.w);
             rows = seamsOf(vga::screenHeight, rect.h);
@@ -364,13 +406,14 @@ struct ServerScaler::X {
         const double down = static_cast<double>(rect.h) / vga::screenHeight;
         const bool wholeAcross = columns.factor * vga::screenWidth == rect.w;
         if (wholeAcross) {
-            enlarge(source, across, down, rows, false, windowPicture, seamPicture, rect);
+            enlarge(source, across, down, rows, false, picture, across, windowPicture, seamPicture,
+                    rect);
             return;
         }
         ensureWide(rect.w);
-        enlarge(source, across, 1, columns, true, wide, wideSeamPicture,
+        enlarge(source, across, 1, columns, true, picture, across, wide, wideSeamPicture,
                 {0, 0, rect.w, vga::screenHeight});
-        enlarge(wide, 1, down, rows, false, windowPicture, seamPicture, rect);
+        enlarge(wide, 1, down, rows, false, picture, across, windowPicture, seamPicture, rect);
     }
 
     void fillBars(const ViewRect& rect, int width, int height) {
@@ -465,7 +508,7 @@ void ServerScaler::show(const std::uint32_t* picture, View view,
     }
     x.upload(picture);
     x.fillBars(rect, width, height);
-    x.enlargePicture(rect);
+    x.enlargePicture(picture, rect);
     x.layText(lines, rect);
     // Back only when the server is done with the image, which the next
     // frame overwrites; this also keeps the program from running ahead of

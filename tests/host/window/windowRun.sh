@@ -112,6 +112,20 @@ shows_sharply() {
   awk -v e="$error" 'BEGIN { exit !(e != "" && e <= 9 / 255) }' ||
     fail "the window is not the frame enlarged sharply (peak error $error)"
 }
+# The paused window against the screenshot $1, at its own size (a whole
+# multiple across) and at 1000 x 750 (none), then back.
+shows_sharply_at_sizes() {
+  local size
+  size=$(geometry)
+  import -window "$window" "$work/paused.png"
+  shows_sharply "$work/paused.png" "$1"
+  xdotool windowsize --sync "$window" 1000 750
+  sleep 0.5
+  import -window "$window" "$work/resized.png"
+  shows_sharply "$work/resized.png" "$1"
+  xdotool windowsize --sync "$window" "${size%x*}" "${size#*x}"
+  sleep 0.5
+}
 silent_between() { [ -z "$(tail -c +"$(($1 + 1))" "$work/sound.raw" | head -c $(($2 - $1)) | tr -d '\0')" ]; }
 size_of() { stat -c %s "$1"; }
 
@@ -144,8 +158,7 @@ if [ "$ending" = keys ]; then
   # The help's box darkens the window above the middle, where the one
   # line of the pause's own box does not reach.
   brightness() { convert "$1" -crop 480x60+240+180 -colorspace gray -format '%[fx:mean]' info:; }
-  import -window "$window" "$work/paused.png"
-  shows_sharply "$work/paused.png" "$stillShot"
+  shows_sharply_at_sizes "$stillShot"
   with=$(brightness "$work/help.png")
   without=$(brightness "$work/paused.png")
   awk -v with="$with" -v without="$without" 'BEGIN { exit !(with < without * 0.6) }' ||
@@ -205,8 +218,7 @@ if [ "$ending" = processor ]; then
   sleep 0.5
   xdotool key F12
   read -r _ shot < <(last_shot 1)
-  import -window "$window" "$work/paused.png"
-  shows_sharply "$work/paused.png" "$shot"
+  shows_sharply_at_sizes "$shot"
   ending=esc
 fi
 
