@@ -101,6 +101,48 @@ bool pixmapsHoldWholeWords(Display* display, int depth) {
     return found;
 }
 
+// Calls `stretch(start, end)` for each run of pixels in which two source
+// rows differ, in blocks of eight: most of a seam's pixels are equal, and
+// blending a few equal ones with each other costs less than finding them.
+constexpr int differenceBlock = sizeof(std::uint64_t);
+static_assert(vga::screenWidth % differenceBlock == 0);
+template <typename Stretch>
+void forEachDifferenceAlongRows(const std::uint8_t* first, const std::uint8_t* second,
+                                Stretch stretch) {
+    auto differs = [&](int x) { return std::memcmp(first + x, second + x, differenceBlock) != 0; };
+    for (int x = 0; x < vga::screenWidth;) {
+        if (!differs(x)) {
+            x += differenceBlock;
+            continue;
+        }
+        const int start = x;
+        while (x < vga::screenWidth && differs(x)) {
+            x += differenceBlock;
+        }
+        stretch(start, x);
+    }
+}
+
+// The same down two source columns, pixel by pixel.
+template <typename Stretch>
+void forEachDifferenceDownColumns(const std::uint8_t* first, const std::uint8_t* second,
+                                  Stretch stretch) {
+    auto differs = [&](int y) {
+        return first[y * vga::screenWidth] != second[y * vga::screenWidth];
+    };
+    for (int y = 0; y < vga::screenHeight;) {
+        if (!differs(y)) {
+            ++y;
+            continue;
+        }
+        const int start = y;
+        while (y < vga::screenHeight && differs(y)) {
+            ++y;
+        }
+        stretch(start, y);
+    }
+}
+
 // The picture sampled at (x / across + right, y / down + below) for each
 // output pixel (x, y).
 void setSampling(Display* display, Picture picture, double across, double down, double right,
@@ -155,94 +197,100 @@ struct ServerScaler::X {
     ~X() {
         dropWide();
         dropLayer();
-        for (Picture share : shares) {
-            if (share != 0)
-                XRenderFreePicture(display, share);
+        for (Picture& share : shares) {
+            freePicture(share);
         }
-        if (seamPicture != 0)
-            XRenderFreePicture(display, seamPicture);
-        if (windowPicture != 0)
-            XRenderFreePicture(display, windowPicture);
-        if (source != 0)
-            XRenderFreePicture(display, source);
-        if (sourcePixmap != 0)
-            XFreePixmap(display, sourcePixmap);
-        if (shared) {
-            XShmDetach(display, &segment);
-            XSync(display, False);
-        }
-        if (segment.shmaddr != nullptr)
-            shmdt(segment.shmaddr);
-        if (image != nullptr) {
-            image->data = nullptr; // not Xlib's to free
-            XDestroyImage(image);
-        }
-        if (gc != nullptr)
+        freePicture(seamPicture);
+        freePicture(windowPicture);
+        freePicture(source);
+        freePixmap(sourcePixmap);
+        dropImage();
+        if (gc != nullptr) {
             XFreeGC(display, gc);
+        }
+    }
+
+    void freePicture(Picture& picture) {
+        if (picture != 0) {
+            XRenderFreePicture(display, picture);
+        }
+        picture = 0;
+    }
+
+    void freePixmap(Pixmap& pixmap) {
+        if (pixmap != 0) {
+            XFreePixmap(display, pixmap);
+        }
+        pixmap = 0;
     }
 
     void dropWide() {
-        if (wideSeamPicture != 0)
-            XRenderFreePicture(display, wideSeamPicture);
-        if (wide != 0)
-            XRenderFreePicture(display, wide);
-        if (widePixmap != 0)
-            XFreePixmap(display, widePixmap);
-        wideSeamPicture = 0;
-        wide = 0;
-        widePixmap = 0;
+        freePicture(wideSeamPicture);
+        freePicture(wide);
+        freePixmap(widePixmap);
         wideWidth = 0;
     }
 
     void dropLayer() {
-        if (layer != 0)
-            XRenderFreePicture(display, layer);
-        if (layerPixmap != 0)
-            XFreePixmap(display, layerPixmap);
-        layer = 0;
-        layerPixmap = 0;
+        freePicture(layer);
+        freePixmap(layerPixmap);
         layerText.clear();
     }
 
+    void dropImage() {
+        if (shared) {
+            XShmDetach(display, &segment);
+            XSync(display, False);
+            shared = false;
+        }
+        if (segment.shmaddr != nullptr) {
+            shmdt(segment.shmaddr);
+            segment.shmaddr = nullptr;
+        }
+        if (image != nullptr) {
+            image->data = nullptr; // not Xlib's to free
+            XDestroyImage(image);
+            image = nullptr;
+        }
+    }
+
+    // The image in a segment of shared memory the server attaches.
+    bool makeSharedImage() {
+        image = XShmCreateImage(display, visual, pictureDepth, ZPixmap, nullptr, &segment,
+                                vga::screenWidth, vga::screenHeight);
+        if (image == nullptr) {
+            return false;
+        }
+        const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) *
+                                  static_cast<std::size_t>(image->height);
+        segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (segment.shmid < 0) {
+            dropImage();
+            return false;
+        }
+        void* address = shmat(segment.shmid, nullptr, 0);
+        if (address != reinterpret_cast<void*>(-1)) {
+            segment.shmaddr = static_cast<char*>(address);
+            image->data = segment.shmaddr;
+            segment.readOnly = False;
+            attachFailed = false;
+            XErrorHandler previous = XSetErrorHandler(noteAttachFailure);
+            const bool attached = XShmAttach(display, &segment) != 0;
+            XSync(display, False);
+            XSetErrorHandler(previous);
+            shared = attached && !attachFailed;
+        }
+        // Gone as soon as both sides let go of it, however this program ends.
+        shmctl(segment.shmid, IPC_RMID, nullptr);
+        if (!shared) {
+            dropImage();
+        }
+        return shared;
+    }
+
     bool makeImage() {
-        if (XShmQueryExtension(display) && serverIsLocal(display)) {
-            image = XShmCreateImage(display, visual, pictureDepth, ZPixmap, nullptr, &segment,
-                                    vga::screenWidth, vga::screenHeight);
-            if (image != nullptr) {
-                segment.shmid = shmget(IPC_PRIVATE,
-                                       static_cast<std::size_t>(image->bytes_per_line) *
-                                           static_cast<std::size_t>(image->height),
-                                       IPC_CREAT | 0600);
-                if (segment.shmid >= 0) {
-                    void* address = shmat(segment.shmid, nullptr, 0);
-                    segment.shmaddr = address == reinterpret_cast<void*>(-1)
-                                          ? nullptr
-                                          : static_cast<char*>(address);
-                    if (segment.shmaddr != nullptr) {
-                        image->data = segment.shmaddr;
-                        segment.readOnly = False;
-                        attachFailed = false;
-                        XErrorHandler previous = XSetErrorHandler(noteAttachFailure);
-                        shared = XShmAttach(display, &segment) != 0;
-                        XSync(display, False);
-                        XSetErrorHandler(previous);
-                        shared = shared && !attachFailed;
-                    }
-                    // Gone as soon as both sides let go of it, however this
-                    // program ends.
-                    shmctl(segment.shmid, IPC_RMID, nullptr);
-                }
-                if (shared) {
-                    return true;
-                }
-                if (segment.shmaddr != nullptr) {
-                    shmdt(segment.shmaddr);
-                    segment.shmaddr = nullptr;
-                }
-                image->data = nullptr;
-                XDestroyImage(image);
-                image = nullptr;
-            }
+        if (XShmQueryExtension(display) && serverIsLocal(display) && makeSharedImage()) {
+            return true;
         }
         unsharedPixels.resize(static_cast<std::size_t>(vga::screenWidth) * vga::screenHeight *
                               sizeof(std::uint32_t));
@@ -293,11 +341,17 @@ struct ServerScaler::X {
         return true;
     }
 
-    void upload(const std::uint32_t* picture) {
-        const std::size_t rowBytes = vga::screenWidth * sizeof(std::uint32_t);
+    // The frame's colours written straight into the image.
+    void upload(const std::uint8_t* pixels,
+                const std::array<std::uint32_t, vga::dacEntries>& colours) {
         for (int y = 0; y < vga::screenHeight; ++y) {
-            std::memcpy(image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line,
-                        picture + static_cast<std::ptrdiff_t>(y) * vga::screenWidth, rowBytes);
+            auto* row = reinterpret_cast<std::uint32_t*>(
+                image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
+            const std::uint8_t* indices =
+                pixels + static_cast<std::ptrdiff_t>(y) * vga::screenWidth;
+            for (int x = 0; x < vga::screenWidth; ++x) {
+                row[x] = colours[indices[x]];
+            }
         }
         if (shared) {
             XShmPutImage(display, sourcePixmap, gc, image, 0, 0, 0, 0, vga::screenWidth,
@@ -327,23 +381,21 @@ struct ServerScaler::X {
     }
 
     // `from` enlarged by `across` x `down` into `area` of `to`, nearest
-    // neighbour (`picture` is the source, `pictureAcross` its enlargement
-    // to the window's width); then the seams of one axis (the columns when `alongX`),
+    // neighbour; then the seams of one axis (the columns when `alongX`),
     // each step's drawn through `toSeams` clipped to them: their first
     // source pixel, and over it their share of the second. A seam is drawn
-    // only where its two source rows (or columns) of `picture` differ: a
-    // seam between equal pixels is what the nearest pass already shows,
-    // and on the board most are.
+    // only where its two source rows (or columns) of `picture`, the 320 x
+    // 200 source indices, differ: a seam between equal pixels is what the nearest
+    // pass already shows, and on the board most are.
     void enlarge(Picture from, double across, double down, const Seams& seams, bool alongX,
-                 const std::uint32_t* picture, double pictureAcross, Picture to, Picture toSeams,
-                 const ViewRect& area) {
+                 const std::uint8_t* picture, Picture to, Picture toSeams, const ViewRect& area) {
         setSampling(display, from, across, down, 0, 0);
         composite(PictOpSrc, from, 0, to, area);
         std::vector<XRectangle> clip;
         for (std::size_t step = 0; step < seams.at.size(); ++step) {
             clip.clear();
             for (const Seam& seam : seams.at[step]) {
-                addSeam(seam, alongX, picture, pictureAcross, area, clip);
+                addSeam(seam, alongX, picture, area, clip);
             }
             if (clip.empty()) {
                 continue;
@@ -362,40 +414,32 @@ struct ServerScaler::X {
 
     // The stretches of `seam` where its two source lines differ. A column
     // seam is in the picture widened to the window, whose rows are the
-    // source's; a row seam spans output columns `across` to a source
-    // column, widened by one each side for the column seams beside them.
-    static void addSeam(const Seam& seam, bool alongX, const std::uint32_t* picture, double across,
+    // source's; a row seam is in the window's rectangle `area`, where a
+    // source column spans its share of the width, widened by one each side
+    // for the column seams beside it.
+    static void addSeam(const Seam& seam, bool alongX, const std::uint8_t* picture,
                         const ViewRect& area, std::vector<XRectangle>& clip) {
-        const int length = alongX ? vga::screenHeight : vga::screenWidth;
-        const std::ptrdiff_t step = alongX ? vga::screenWidth : 1;
-        const std::uint32_t* first =
-            alongX ? picture + seam.first
-                   : picture + static_cast<std::ptrdiff_t>(seam.first) * vga::screenWidth;
-        const std::uint32_t* second = alongX ? first + 1 : first + vga::screenWidth;
-        for (int i = 0; i < length;) {
-            if (first[i * step] == second[i * step]) {
-                ++i;
-                continue;
-            }
-            const int start = i;
-            while (i < length && first[i * step] != second[i * step]) {
-                ++i;
-            }
-            if (alongX) {
+        const double across = static_cast<double>(area.w) / vga::screenWidth;
+        if (alongX) {
+            const std::uint8_t* first = picture + seam.first;
+            forEachDifferenceDownColumns(first, first + 1, [&](int start, int end) {
                 clip.push_back({static_cast<short>(area.x + seam.at),
                                 static_cast<short>(area.y + start), 1,
-                                static_cast<unsigned short>(i - start)});
-            } else {
-                const int left = std::max(0, static_cast<int>(start * across) - 1);
-                const int right = std::min(area.w, static_cast<int>(std::ceil(i * across)) + 1);
-                clip.push_back({static_cast<short>(area.x + left),
-                                static_cast<short>(area.y + seam.at),
-                                static_cast<unsigned short>(right - left), 1});
-            }
+                                static_cast<unsigned short>(end - start)});
+            });
+            return;
         }
+        const std::uint8_t* first =
+            picture + static_cast<std::ptrdiff_t>(seam.first) * vga::screenWidth;
+        forEachDifferenceAlongRows(first, first + vga::screenWidth, [&](int start, int end) {
+            const int left = std::max(0, static_cast<int>(start * across) - 1);
+            const int right = std::min(area.w, static_cast<int>(std::ceil(end * across)) + 1);
+            clip.push_back({static_cast<short>(area.x + left), static_cast<short>(area.y + seam.at),
+                            static_cast<unsigned short>(right - left), 1});
+        });
     }
 
-    void enlargePicture(const std::uint32_t* picture, const ViewRect& rect) {
+    void enlargePicture(const std::uint8_t* picture, const ViewRect& rect) {
         if (rect.w != seamsWidth || rect.h != seamsHeight) {
             columns = seamsOf(vga::screenWidth, rect.w);
             rows = seamsOf(vga::screenHeight, rect.h);
@@ -406,14 +450,13 @@ struct ServerScaler::X {
         const double down = static_cast<double>(rect.h) / vga::screenHeight;
         const bool wholeAcross = columns.factor * vga::screenWidth == rect.w;
         if (wholeAcross) {
-            enlarge(source, across, down, rows, false, picture, across, windowPicture, seamPicture,
-                    rect);
+            enlarge(source, across, down, rows, false, picture, windowPicture, seamPicture, rect);
             return;
         }
         ensureWide(rect.w);
-        enlarge(source, across, 1, columns, true, picture, across, wide, wideSeamPicture,
+        enlarge(source, across, 1, columns, true, picture, wide, wideSeamPicture,
                 {0, 0, rect.w, vga::screenHeight});
-        enlarge(wide, 1, down, rows, false, picture, across, windowPicture, seamPicture, rect);
+        enlarge(wide, 1, down, rows, false, picture, windowPicture, seamPicture, rect);
     }
 
     void fillBars(const ViewRect& rect, int width, int height) {
@@ -496,7 +539,8 @@ std::unique_ptr<ServerScaler> ServerScaler::open(SDL_Window* window) {
 ServerScaler::ServerScaler(std::unique_ptr<X> x) : x_(std::move(x)) {}
 ServerScaler::~ServerScaler() = default;
 
-void ServerScaler::show(const std::uint32_t* picture, View view,
+void ServerScaler::show(const std::uint8_t* pixels,
+                        const std::array<std::uint32_t, vga::dacEntries>& colours, View view,
                         std::span<const std::string_view> lines) {
     X& x = *x_;
     int width = 0;
@@ -506,9 +550,9 @@ void ServerScaler::show(const std::uint32_t* picture, View view,
     if (rect.w <= 0 || rect.h <= 0) {
         return;
     }
-    x.upload(picture);
+    x.upload(pixels, colours);
     x.fillBars(rect, width, height);
-    x.enlargePicture(picture, rect);
+    x.enlargePicture(pixels, rect);
     x.layText(lines, rect);
     // Back only when the server is done with the image, which the next
     // frame overwrites; this also keeps the program from running ahead of

@@ -13,12 +13,14 @@
 // once into shared memory by this program and again by the server.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
 
 #include "host/window/sdl/viewport.h"
+#include "platform/ports.h"
 
 struct SDL_Window;
 
@@ -30,9 +32,11 @@ public:
     ServerScaler(const ServerScaler&) = delete;
     ServerScaler& operator=(const ServerScaler&) = delete;
 
-    // Shows `picture` (320 x 200 ARGB) in `view`, black bars round it and
-    // `lines` of text over it; back when the server has done it.
-    void show(const std::uint32_t* picture, View view, std::span<const std::string_view> lines);
+    // Shows `pixels` (320 x 200 indices into `colours`, ARGB) in `view`,
+    // black bars round it and `lines` of text over it; back when the server
+    // has done it.
+    void show(const std::uint8_t* pixels, const std::array<std::uint32_t, vga::dacEntries>& colours,
+              View view, std::span<const std::string_view> lines);
 
 private:
     struct X;

@@ -253,16 +253,20 @@ struct WindowPresenter::Sdl {
         for (std::size_t i = 0; i < colours.size(); ++i) {
             colours[i] = dacArgb(frame.dac, i);
         }
-        for (std::size_t i = 0; i < argb.size(); ++i) {
-            argb[i] = colours[frame.pixels[i]];
+        const std::vector<std::string> text = overlay(audio);
+        const std::vector<std::string_view> lines(text.begin(), text.end());
+        // The server takes the frame's indices and colours as they are.
+        const bool colourHere = server == nullptr || !iconSet;
+        if (colourHere) {
+            for (std::size_t i = 0; i < argb.size(); ++i) {
+                argb[i] = colours[frame.pixels[i]];
+            }
         }
         if (!iconSet) {
             setIcon();
         }
-        const std::vector<std::string> text = overlay(audio);
-        const std::vector<std::string_view> lines(text.begin(), text.end());
         if (server != nullptr) {
-            server->show(argb.data(), view, lines);
+            server->show(frame.pixels.data(), colours, view, lines);
             return;
         }
         if (renderer == nullptr) {
