@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host/pc/vga.h"
 #include "host/window/sdl/helpOverlay.h"
 #include "host/window/sdl/sharpScaler.h"
 #include "platform/ports.h"
@@ -193,6 +194,10 @@ struct ServerScaler::X {
     Picture layer = 0;
     std::string layerText;
     TextBox layerBox;
+    // The frame the image holds, so the next writes only what changed.
+    Vga::VideoMemory imagePixels{};
+    std::array<std::uint32_t, vga::dacEntries> imageColours{};
+    bool imageHolds = false;
 
     ~X() {
         dropWide();
@@ -341,18 +346,30 @@ struct ServerScaler::X {
         return true;
     }
 
-    // The frame's colours written straight into the image.
+    // The frame's colours written straight into the image, where its
+    // pixels or the colours differ from those it holds: from one frame to
+    // the next most of the picture stays.
     void upload(const std::uint8_t* pixels,
                 const std::array<std::uint32_t, vga::dacEntries>& colours) {
+        const bool sameColours = imageHolds && colours == imageColours;
         for (int y = 0; y < vga::screenHeight; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(
                 image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
-            const std::uint8_t* indices =
-                pixels + static_cast<std::ptrdiff_t>(y) * vga::screenWidth;
-            for (int x = 0; x < vga::screenWidth; ++x) {
-                row[x] = colours[indices[x]];
+            const std::ptrdiff_t rowStart = static_cast<std::ptrdiff_t>(y) * vga::screenWidth;
+            const std::uint8_t* indices = pixels + rowStart;
+            const std::uint8_t* held = imagePixels.data() + rowStart;
+            for (int x = 0; x < vga::screenWidth; x += differenceBlock) {
+                if (sameColours && std::memcmp(indices + x, held + x, differenceBlock) == 0) {
+                    continue;
+                }
+                for (int i = x; i < x + differenceBlock; ++i) {
+                    row[i] = colours[indices[i]];
+                }
             }
         }
+        std::memcpy(imagePixels.data(), pixels, imagePixels.size());
+        imageColours = colours;
+        imageHolds = true;
         if (shared) {
             XShmPutImage(display, sourcePixmap, gc, image, 0, 0, 0, 0, vga::screenWidth,
                          vga::screenHeight, False);

@@ -36,8 +36,9 @@
 namespace {
 
 constexpr char windowTitle[] = "FANATICO presents Glimmerkeep 2";
-// However late the next frame, look at the events this often.
-constexpr int longestEventWaitMs = 10;
+// However late the next frame, look at the events (and a quit signal) this
+// often. Longer than a frame, so a frame due is waited for in one sleep.
+constexpr int longestEventWaitMs = 25;
 // The pointer hides after this long without moving.
 constexpr std::uint64_t pointerIdleNs = 3'000'000'000;
 // The icon: the square of the first frame shown that holds a letter of the
@@ -585,7 +586,9 @@ void WindowPresenter::run(PresenterContext& context) {
         SDL_Event event;
         if (waitMs == 0 ? SDL_PollEvent(&event) != 0 : SDL_WaitEventTimeout(&event, waitMs) != 0) {
             handle(event);
-            while (SDL_PollEvent(&event) != 0) {
+            // The wait took in all the display had; what it queued is taken
+            // without asking the display again.
+            while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
                 handle(event);
             }
         }
