@@ -32,17 +32,6 @@ Quad loadQuad(const float* from) {
     return quad;
 }
 
-float laneSum(Quad first, Quad second) {
-    float sum = 0;
-    for (std::size_t l = 0; l < quadLanes; ++l) {
-        sum += first[l];
-    }
-    for (std::size_t l = 0; l < quadLanes; ++l) {
-        sum += second[l];
-    }
-    return sum;
-}
-
 // The modified Bessel function of the first kind, order 0, by its series.
 double besselI0(double x) {
     double sum = 1;
@@ -142,9 +131,11 @@ float SteerableResampler::at(const float* window, double fraction) const {
         high0 += loadQuad(upper + j) * in0;
         high1 += loadQuad(upper + j + quadLanes) * in1;
     }
-    const float a = laneSum(low0, low1);
-    const float b = laneSum(high0, high1);
-    return a + blend * (b - a);
+    // The blend of the two offsets' sums is taken lane by lane, and the
+    // lanes added last.
+    const Quad low = low0 + low1;
+    const Quad blended = low + blend * (high0 + high1 - low);
+    return (blended[0] + blended[1]) + (blended[2] + blended[3]);
 }
 
 template <class Sample>
@@ -159,9 +150,9 @@ void SteerableResampler::produce(std::vector<Sample>& out, std::int64_t inputEnd
             --slewLeft_;
         }
         nextFraction_ += step_;
-        const double whole = std::floor(nextFraction_);
-        nextWhole_ += static_cast<std::int64_t>(whole);
-        nextFraction_ -= whole;
+        const auto whole = static_cast<std::int64_t>(nextFraction_); // the floor: never negative
+        nextWhole_ += whole;
+        nextFraction_ -= static_cast<double>(whole);
     }
     // Keep what the next output's window reads.
     const std::int64_t keepFrom = nextWhole_ - ahead + 1;
