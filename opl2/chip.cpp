@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <limits>
 
 #include "opl2/registers.h"
@@ -22,7 +21,6 @@ constexpr std::uint32_t attenuationToLog = 8; // 0.1875 dB units to 1/256 octave
 // LFOs: tremolo moves a 210-step triangle every 64 samples, vibrato one of 8
 // steps every 1024 samples.
 constexpr std::uint32_t tremoloStepSamplesLog2 = 6;
-constexpr std::size_t tremoloStepSamples = std::size_t{1} << tremoloStepSamplesLog2;
 constexpr std::uint32_t tremoloSteps = 210;
 constexpr std::uint32_t vibratoStepSamplesLog2 = 10;
 constexpr std::uint32_t vibratoSteps = 8;
@@ -100,12 +98,6 @@ std::uint32_t feedbackField(std::uint8_t value) {
 bool channelIn(std::uint8_t address, std::uint8_t base) {
     return address >= base && address < base + reg::channels;
 }
-
-// The magnitude table reaches every sum a sample's attenuation can make.
-static_assert(deepestAttenuation ==
-              silentAttenuation +
-                  attenuationToLog * (envelopeSilent + 4 * bit::totalLevelMask +
-                                      maxKeyScaleAttenuation + (tremoloSteps / 2 >> 2)));
 
 std::uint32_t tremoloAt(std::uint64_t sample, bool deep) {
     const auto position =
@@ -282,77 +274,23 @@ void Chip::write(std::uint8_t address, std::uint8_t value) {
 
 namespace {
 
-// One operator, one sample, at an attenuation already known: the phase
-// before this sample's step.
-inline std::int32_t waveOutput(auto& op, std::int32_t modulation, std::uint32_t attenuation,
-                               const MagnitudeTable& magnitudes) {
+// One operator, one sample: the phase before this sample's step, the
+// envelope level before this sample's envelope step.
+inline std::int32_t operatorOutput(auto& op, std::int32_t modulation, std::uint32_t tremolo,
+                                   const EnvelopeClock::Shifts& shifts,
+                                   const MagnitudeTable& magnitudes) {
     const std::uint32_t p =
         ((op.phase >> phaseFractionBits) + static_cast<std::uint32_t>(modulation)) &
         (wavePhases - 1);
     op.phase = (op.phase + op.step) & phaseMask;
+    const std::uint32_t attenuation =
+        attenuationToLog * op.envelope.level + op.baseAttenuation + (tremolo & op.tremoloMask);
+    op.envelope.advance(shifts);
     const std::uint32_t wave = op.wave[p];
     const std::uint32_t log = (wave & waveAttenuation) + attenuation;
-    const std::int32_t magnitude = magnitudes[log];
+    const std::int32_t magnitude = magnitudes[std::min(log, silentAttenuation)];
     const std::int32_t sign = -static_cast<std::int32_t>(wave >> 15); // 0 or all ones, no branch
     return (magnitude ^ sign) - sign;
-}
-
-std::uint32_t attenuationOf(const auto& op, std::uint32_t tremolo) {
-    return attenuationToLog * op.envelope.level + op.baseAttenuation + (tremolo & op.tremoloMask);
-}
-
-// One operator, one sample, its envelope moving: the level before this
-// sample's envelope step.
-inline std::int32_t operatorOutput(auto& op, std::int32_t modulation, std::uint32_t tremolo,
-                                   const EnvelopeClock::Shifts& shifts,
-                                   const MagnitudeTable& magnitudes) {
-    const std::uint32_t attenuation = attenuationOf(op, tremolo);
-    op.envelope.advance(shifts);
-    return waveOutput(op, modulation, attenuation, magnitudes);
-}
-
-// One step of the tremolo: its attenuation, and which envelope rates any
-// of its samples step.
-struct Run {
-    std::uint32_t tremolo;
-    std::size_t length;
-    EnvelopeClock::Shifts stepping; // nonzero where some sample's shift is
-};
-
-// How an operator goes through a run. An envelope that no sample steps and
-// that has no stage change pending holds its level, so the operator's
-// attenuation is one number for the run; an operator that is idle, or held
-// at silence, gives nothing all through (the latter's phase still turns).
-struct Course {
-    bool moving = false;
-    bool sounding = false;
-    std::uint32_t attenuation = 0; // when held
-};
-
-Course courseOf(auto& op, const Run& run) {
-    if (op.envelope.idle()) {
-        return {};
-    }
-    if (op.envelope.recheck || run.stepping[op.envelope.rate] != 0) {
-        return {true, true, 0};
-    }
-    const std::uint32_t attenuation = attenuationOf(op, run.tremolo);
-    if (attenuation >= silentAttenuation) {
-        op.phase = (op.phase + op.step * static_cast<std::uint32_t>(run.length)) & phaseMask;
-        return {};
-    }
-    return {false, true, attenuation};
-}
-
-// One operator's output for one sample of the run on its course.
-inline std::int32_t outputOnCourse(auto& op, const Course& course, std::int32_t modulation,
-                                   std::uint32_t tremolo, const EnvelopeClock::Shifts& shifts,
-                                   const MagnitudeTable& magnitudes) {
-    if (course.moving) {
-        // The envelope may reach its end within the run.
-        return op.envelope.idle() ? 0 : operatorOutput(op, modulation, tremolo, shifts, magnitudes);
-    }
-    return course.sounding ? waveOutput(op, modulation, course.attenuation, magnitudes) : 0;
 }
 
 } // namespace
@@ -373,44 +311,28 @@ void Chip::generate(std::int16_t* out, std::size_t count) {
                 }
             }
         }
+        const std::uint32_t tremolo = attenuationToLog * tremoloAt(sample_, deepTremolo_);
         const std::uint64_t untilTremoloStep =
-            tremoloStepSamples - (sample_ & (tremoloStepSamples - 1));
-        const auto length =
-            static_cast<std::size_t>(std::min<std::uint64_t>(count, untilTremoloStep));
-        Run run{attenuationToLog * tremoloAt(sample_, deepTremolo_), length, {}};
-        // The rows are or-ed a word at a time.
-        std::array<std::uint64_t, sizeof(EnvelopeClock::Shifts) / sizeof(std::uint64_t)> stepping{};
-        for (std::size_t i = 0; i < length; ++i) {
-            decltype(stepping) words;
-            std::memcpy(words.data(), envelopeClock_.shiftsAt(sample_ + i).data(), sizeof words);
-            for (std::size_t w = 0; w < words.size(); ++w) {
-                stepping[w] |= words[w];
-            }
-        }
-        std::memcpy(run.stepping.data(), stepping.data(), sizeof stepping);
-        std::array<std::array<Course, 2>, channelCount> courses;
-        for (std::size_t c = 0; c < channelCount; ++c) {
-            for (std::size_t which = 0; which < 2; ++which) {
-                courses[c][which] = courseOf(channels_[c].ops[which], run);
-            }
-        }
-        // The channels stay interleaved sample by sample: each one's
-        // feedback is a chain of dependent look-ups, which the processor
-        // overlaps with the other channels' (a channel at a time through
-        // the step runs a quarter slower).
-        for (std::size_t i = 0; i < length; ++i, ++sample_) {
+            (1u << tremoloStepSamplesLog2) - (sample_ & ((1u << tremoloStepSamplesLog2) - 1));
+        const auto run = static_cast<std::size_t>(std::min<std::uint64_t>(count, untilTremoloStep));
+        for (std::size_t i = 0; i < run; ++i, ++sample_) {
             const EnvelopeClock::Shifts& shifts = envelopeClock_.shiftsAt(sample_);
             std::int32_t sum = 0;
-            for (std::size_t c = 0; c < channelCount; ++c) {
-                Channel& ch = channels_[c];
-                const std::int32_t feedback =
-                    ((ch.lastModulator + ch.previousModulator) >> ch.feedbackShift) &
-                    ch.feedbackMask;
-                const std::int32_t modulatorOut = outputOnCourse(ch.ops[0], courses[c][0], feedback,
-                                                                 run.tremolo, shifts, magnitudes);
-                const std::int32_t carrierOut =
-                    outputOnCourse(ch.ops[1], courses[c][1], ch.lastModulator & ch.toCarrierMask,
-                                   run.tremolo, shifts, magnitudes);
+            for (Channel& ch : channels_) {
+                Operator& modulator = ch.ops[0];
+                Operator& carrier = ch.ops[1];
+                std::int32_t modulatorOut = 0;
+                if (!modulator.envelope.idle()) {
+                    const std::int32_t feedback =
+                        ((ch.lastModulator + ch.previousModulator) >> ch.feedbackShift) &
+                        ch.feedbackMask;
+                    modulatorOut = operatorOutput(modulator, feedback, tremolo, shifts, magnitudes);
+                }
+                std::int32_t carrierOut = 0;
+                if (!carrier.envelope.idle()) {
+                    carrierOut = operatorOutput(carrier, ch.lastModulator & ch.toCarrierMask,
+                                                tremolo, shifts, magnitudes);
+                }
                 // The OPL2 hands on the modulator's output of the sample before.
                 sum += carrierOut + (ch.lastModulator & ch.toOutputMask);
                 ch.previousModulator = ch.lastModulator;
@@ -418,7 +340,7 @@ void Chip::generate(std::int16_t* out, std::size_t count) {
             }
             *out++ = mixToDac(sum);
         }
-        count -= length;
+        count -= run;
     }
 }
 

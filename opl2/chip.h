@@ -7,8 +7,6 @@
 // key-scale attenuation, effective envelope rates) are recomputed when a
 // register changes, not per sample; operators in release at silence are
 // skipped, since nothing of them is heard until a key-on restarts them.
-// Through each 64-sample step of the tremolo, an operator whose envelope no
-// sample steps keeps one attenuation, worked out once for the step.
 #pragma once
 
 #include <array>

@@ -20,16 +20,9 @@ const std::array<std::uint16_t, romEntries>& expRom();
 // the 12 significant bits, so every larger attenuation is silence.
 inline constexpr std::uint32_t silentAttenuation = 12 * 256;
 
-// The deepest attenuation an operator's sample can sum to: a waveform's
-// silent part, then in 0.1875 dB units (8 of ours each) the envelope at
-// silence, the deepest total level and key scaling, and the deep tremolo's
-// peak.
-inline constexpr std::uint32_t maxKeyScaleAttenuation = 4 * 64;
-inline constexpr std::uint32_t deepestAttenuation =
-    silentAttenuation + 8 * (511 + 4 * 63 + maxKeyScaleAttenuation + 105 / 4);
-// Linear magnitude (0..4084) of each attenuation in 1/256-octave steps,
-// 0 from silence to the deepest, so that a sample's look-up needs no bound.
-using MagnitudeTable = std::array<std::int16_t, deepestAttenuation + 1>;
+// Linear magnitude (0..4084) of each attenuation in 1/256-octave steps
+// below silence, with a last entry 0 for all deeper ones.
+using MagnitudeTable = std::array<std::int16_t, silentAttenuation + 1>;
 const MagnitudeTable& magnitudeTable();
 inline std::int32_t magnitudeOf(std::uint32_t attenuation) {
     return magnitudeTable()[attenuation < silentAttenuation ? attenuation : silentAttenuation];

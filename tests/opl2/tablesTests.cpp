@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 namespace opl2 {
 namespace {
 
@@ -25,34 +23,16 @@ TEST(Opl2Tables, MagnitudeHalvesEachOctaveAndEndsInSilence) {
         std::uint32_t attenuation;
         std::int32_t magnitude;
     };
-    for (const Case c :
-         {Case{0, 4084}, Case{255, 2048}, Case{256, 2042}, Case{512, 1021}, Case{11 * 256, 1},
-          Case{12 * 256 - 1, 1}, Case{12 * 256, 0}, Case{100000, 0}}) {
+    for (const Case c : {Case{0, 4084}, Case{255, 2048}, Case{256, 2042}, Case{512, 1021},
+                         Case{11 * 256, 1}, Case{12 * 256 - 1, 1}, Case{12 * 256, 0},
+                         Case{100000, 0}}) {
         EXPECT_EQ(magnitudeOf(c.attenuation), c.magnitude) << c.attenuation;
     }
 }
 
-// The chip looks magnitudes up without a bound: the table must reach the
-// deepest sum of a sample's attenuations, all silence past 12 octaves.
-TEST(Opl2Tables, MagnitudesReachTheDeepestAttenuationASampleSums) {
-    std::uint32_t deepestKeyScale = 0;
-    for (std::uint32_t fnum = 0; fnum < 1024; ++fnum) {
-        for (std::uint32_t block = 0; block < 8; ++block) {
-            for (std::uint32_t bits = 0; bits < 4; ++bits) {
-                deepestKeyScale = std::max(deepestKeyScale, keyScaleAttenuation(fnum, block, bits));
-            }
-        }
-    }
-    EXPECT_LE(deepestKeyScale, maxKeyScaleAttenuation);
-    const MagnitudeTable& table = magnitudeTable();
-    EXPECT_EQ(table.size(), deepestAttenuation + 1);
-    EXPECT_TRUE(std::all_of(table.begin() + silentAttenuation, table.end(),
-                            [](std::int16_t m) { return m == 0; }));
-}
-
 TEST(Opl2Tables, MultiplierFieldsRepeatAtElevenThirteenAndFifteen) {
     EXPECT_EQ(doubledMultipliers, (std::array<std::uint8_t, 16>{1, 2, 4, 6, 8, 10, 12, 14, 16, 18,
-                                                                20, 20, 24, 24, 30, 30}));
+                                                                 20, 20, 24, 24, 30, 30}));
 }
 
 TEST(Opl2Tables, PhaseStepTruncatesAtBothShifts) {
@@ -75,12 +55,13 @@ TEST(Opl2Tables, KeyScaleFollowsTheTableAndTheOddBitOrder) {
         std::uint32_t fnum, block;
         std::array<std::uint32_t, 4> byBits; // KSL bits 0, 1, 2, 3
     };
-    for (const Case c : {Case{580, 4, {0, 52, 26, 104}},    // K[9] = 58, less 4 blocks of 8
-                         Case{1023, 7, {0, 112, 56, 224}},  // K[15] = 64 less 8: 42 dB
-                         Case{64, 7, {0, 48, 24, 96}},      // K[1] = 32 less 8
-                         Case{1023, 0, {0, 0, 0, 0}},       // 64 - 64: nothing
-                         Case{64, 2, {0, 0, 0, 0}},         // floored at 0
-                         Case{575, 5, {0, 64, 32, 128}}}) { // K[8] = 56 less 24
+    for (const Case c : {
+             Case{580, 4, {0, 52, 26, 104}},    // K[9] = 58, less 4 blocks of 8
+             Case{1023, 7, {0, 112, 56, 224}},  // K[15] = 64 less 8: 42 dB
+             Case{64, 7, {0, 48, 24, 96}},      // K[1] = 32 less 8
+             Case{1023, 0, {0, 0, 0, 0}},       // 64 - 64: nothing
+             Case{64, 2, {0, 0, 0, 0}},         // floored at 0
+             Case{575, 5, {0, 64, 32, 128}}}) { // K[8] = 56 less 24
         for (std::uint32_t bits = 0; bits < 4; ++bits) {
             EXPECT_EQ(keyScaleAttenuation(c.fnum, c.block, bits), c.byBits[bits])
                 << c.fnum << " " << c.block << " bits " << bits;
