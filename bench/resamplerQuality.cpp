@@ -12,9 +12,13 @@
 //                represented; everything that comes out is aliasing, its
 //                worst level relative to the tone;
 //   audible      the same, for the tones whose alias lands below 20 kHz.
-// The filters that write files are measured a second time as they are
-// used, 16-bit in and out: what reaches a WAV, where rounding sets the floor.
-// And the cost: output samples per second of CPU time, single thread.
+// The filters that write files and the live one are measured a second time
+// as they are used, 16-bit in and out: what reaches a WAV or the device,
+// where rounding sets the floor. The variable-rate filters are measured
+// steered too, at the ends of the live bound (x0.997, x1.003: the output
+// rate that many times the nominal one), where they work between their
+// stored phases. And the cost: output samples per second of CPU time,
+// single thread.
 // libsamplerate's rows, the filters used before, are there when its
 // development files are installed.
 #if INTRO_HAVE_SAMPLERATE
@@ -34,6 +38,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "host/audio/rateFollower.h"
+#include "host/audio/soundRender.h"
+#include "host/audio/steerableResampler.h"
 #include "opl2/registers.h"
 
 namespace {
@@ -53,6 +60,7 @@ constexpr double settleSeconds = 0.1;
 // Input is fed in the renderer's chunks, so the streaming paths are the ones measured.
 constexpr std::size_t chunkSamples = 4096;
 
+// The output comes at outputRateHz times the candidate's factor.
 using Resample = std::function<std::vector<float>(const std::vector<float>&, double outputRateHz)>;
 
 // 0 leaves libsoxr's own.
@@ -63,7 +71,12 @@ double filePassbandEnd(double outputRateHz) {
 struct Candidate {
     const char* name;
     Resample resample;
+    double factor = 1;
 };
+
+// The ends of the window's steering.
+constexpr double slowFactor = 1 - RateFollower::maxRatioDeviation;
+constexpr double fastFactor = 1 + RateFollower::maxRatioDeviation;
 
 void check(bool ok, const char* what) {
     if (!ok) {
@@ -130,7 +143,8 @@ std::vector<float> viaLibsamplerate16(const std::vector<float>& in, double outpu
 // renderer's use, 16-bit in and out, rounded without dither.
 template <typename Sample>
 std::vector<float> viaSoxr(const std::vector<float>& tone, double outputRateHz,
-                           unsigned long recipe, unsigned long flags, double passbandEnd = 0) {
+                           unsigned long recipe, unsigned long flags, double passbandEnd = 0,
+                           double factor = 1) {
     constexpr bool pcm = std::is_same_v<Sample, std::int16_t>;
     const std::vector<float> source = pcm ? rounded16(tone) : tone;
     std::vector<Sample> in(source.size());
@@ -148,7 +162,7 @@ std::vector<float> viaSoxr(const std::vector<float>& tone, double outputRateHz,
     // A variable-rate resampler is made with the largest input-to-output
     // ratio it will be given, then told the ratio itself.
     const bool variable = (flags & SOXR_VR) != 0;
-    const double ioRatio = inputRateHz / outputRateHz;
+    const double ioRatio = inputRateHz / (outputRateHz * factor);
     soxr_t soxr = variable
                       ? soxr_create(ioRatio * 1.01, 1.0, 1, &error, &io, &quality, nullptr)
                       : soxr_create(inputRateHz, outputRateHz, 1, &error, &io, &quality, nullptr);
@@ -182,6 +196,31 @@ std::vector<float> viaSoxr(const std::vector<float>& tone, double outputRateHz,
         }
     }
     soxr_delete(soxr);
+    return out;
+}
+
+// The window's resampler, as SoundRenderer builds it, in chunks.
+template <typename Sample>
+std::vector<float> viaSteerable(const std::vector<float>& tone, double outputRateHz, double factor) {
+    constexpr bool pcm = std::is_same_v<Sample, std::int16_t>;
+    const std::vector<float> source = pcm ? rounded16(tone) : tone;
+    std::vector<Sample> in(source.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        in[i] = pcm ? static_cast<Sample>(source[i] * 32768.0f) : static_cast<Sample>(source[i]);
+    }
+    SteerableResampler resampler(opl2::nativeRateHz, static_cast<std::uint32_t>(outputRateHz),
+                                 SoundRenderer::maxLiveAdjustment);
+    resampler.setFactor(factor, 0);
+    std::vector<Sample> made;
+    for (std::size_t at = 0; at < in.size(); at += chunkSamples) {
+        resampler.process(std::span<const Sample>(in).subspan(at, std::min(chunkSamples, in.size() - at)),
+                          made);
+    }
+    resampler.finish(made);
+    std::vector<float> out(made.size());
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        out[i] = pcm ? static_cast<float>(made[i]) / 32768.0f : static_cast<float>(made[i]);
+    }
     return out;
 }
 
@@ -286,12 +325,17 @@ std::vector<double> passGrid(double outputRateHz) {
     return grid;
 }
 
-Figures measure(const Candidate& candidate, double outputRateHz) {
+// `nominalRateHz` is the candidate's; its output comes at that times its factor.
+Figures measure(const Candidate& candidate, double nominalRateHz) {
+    const auto resample = [&](const std::vector<float>& in) {
+        return candidate.resample(in, nominalRateHz);
+    };
+    const double outputRateHz = nominalRateHz * candidate.factor;
     Figures f;
     const std::vector<double> grid = passGrid(outputRateHz);
     double spurPower = 0;
     for (const double hz : grid) {
-        const Fit fit = fitSine(candidate.resample(tone(hz), outputRateHz), hz, outputRateHz);
+        const Fit fit = fitSine(resample(tone(hz)), hz, outputRateHz);
         f.passMinDb = std::min(f.passMinDb, fit.gainDb);
         f.passMaxDb = std::max(f.passMaxDb, fit.gainDb);
         f.spursDb = std::max(f.spursDb, fit.residualDb);
@@ -300,7 +344,7 @@ Figures measure(const Candidate& candidate, double outputRateHz) {
     f.spursMeanDb = 10 * std::log10(spurPower / static_cast<double>(grid.size()));
     if (outputRateHz > wideOutputRateHz) {
         auto gainAt = [&](double hz) {
-            return fitSine(candidate.resample(tone(hz), outputRateHz), hz, outputRateHz).gainDb;
+            return fitSine(resample(tone(hz)), hz, outputRateHz).gainDb;
         };
         f.gainAt21kDb = gainAt(21000);
         f.gainAt23kDb = gainAt(23000);
@@ -310,7 +354,7 @@ Figures measure(const Candidate& candidate, double outputRateHz) {
     const double outputNyquist = outputRateHz / 2;
     for (double hz = outputNyquist + 10; hz < inputRateHz / 2;
          hz += hz < outputNyquist + 500 ? 10 : 50) {
-        const double level = rmsDb(candidate.resample(tone(hz), outputRateHz), outputRateHz);
+        const double level = rmsDb(resample(tone(hz)), outputRateHz);
         f.stopDb = std::max(f.stopDb, level);
         if (outputRateHz - hz < audibleLimitHz) {
             f.audibleAliasDb = std::max(f.audibleAliasDb, level);
@@ -326,7 +370,7 @@ Figures measure(const Candidate& candidate, double outputRateHz) {
     std::size_t made = 0;
     for (int run = 0; run < 3; ++run) {
         const auto start = std::chrono::steady_clock::now();
-        made = candidate.resample(long10, outputRateHz).size();
+        made = resample(long10).size();
         best = std::min(
             best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
@@ -346,20 +390,29 @@ std::string db(double value) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        if (std::string(argv[1]) == "--help") {
-            std::printf("usage: resamplerQuality\n\n"
+    // The rows whose name holds this text, or all.
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help") {
+            std::printf("usage: resamplerQuality [--only TEXT]\n\n"
                         "Measures each candidate resampler from the chip's 49716 Hz to 48000,\n"
                         "44100 and 22050 Hz with stepped tones, and prints a row each as it\n"
                         "is done (some minutes in all): pass band to 20 kHz, spurs (worst\n"
                         "and mean), stop band, aliasing below 20 kHz (dB relative to the\n"
                         "tone; none where no alias can land there), gain at 21 and 23 kHz,\n"
-                        "and millions of output samples per second of one core.\n");
+                        "and millions of output samples per second of one core. A row\n"
+                        "marked x0.997 or x1.003 is steered to that times the rate.\n\n"
+                        "  --only TEXT   only the rows whose name holds TEXT\n");
             return 0;
+        }
+        if (arg == "--only" && i + 1 < argc) {
+            only = argv[++i];
+            continue;
         }
         std::fprintf(stderr,
                      "resamplerQuality: unknown argument '%s'\ntry 'resamplerQuality --help'\n",
-                     argv[1]);
+                     arg.c_str());
         return 2;
     }
     const std::vector<Candidate> candidates {
@@ -384,12 +437,36 @@ int main(int argc, char** argv) {
              }},
             {"libsoxr variable-rate",
              [](auto& in, double r) { return viaSoxr<float>(in, r, SOXR_HQ, SOXR_VR); }},
+            {"  x0.997",
+             [](auto& in, double r) {
+                 return viaSoxr<float>(in, r, SOXR_HQ, SOXR_VR, 0, slowFactor);
+             },
+             slowFactor},
+            {"  x1.003",
+             [](auto& in, double r) {
+                 return viaSoxr<float>(in, r, SOXR_HQ, SOXR_VR, 0, fastFactor);
+             },
+             fastFactor},
+            {"steerable (live)",
+             [](auto& in, double r) { return viaSteerable<float>(in, r, 1); }},
+            {"  x0.997",
+             [](auto& in, double r) { return viaSteerable<float>(in, r, slowFactor); }, slowFactor},
+            {"  x1.003",
+             [](auto& in, double r) { return viaSteerable<float>(in, r, fastFactor); }, fastFactor},
+            {"  16-bit as used",
+             [](auto& in, double r) { return viaSteerable<std::int16_t>(in, r, 1); }},
+            {"  16-bit x1.003",
+             [](auto& in, double r) { return viaSteerable<std::int16_t>(in, r, fastFactor); },
+             fastFactor},
     };
     std::printf("%-22s %6s  %15s %8s %8s %9s %8s %7s %7s %10s\n", "resampler", "to Hz",
                 "pass band dB", "spurs", "mean", "stop band", "audible", "21 kHz", "23 kHz",
                 "Msamples/s");
     for (const double rate : {48000.0, 44100.0, 22050.0}) {
         for (const Candidate& c : candidates) {
+            if (std::string(c.name).find(only) == std::string::npos) {
+                continue;
+            }
             const Figures f = measure(c, rate);
             const bool fullBand = rate > wideOutputRateHz;
             std::printf("%-22s %6.0f  %7s..%-7s %8s %8s %9s %8s %7s %7s %10.1f\n", c.name, rate,

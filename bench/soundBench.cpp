@@ -1,11 +1,13 @@
 // The price of a WAV's sample rate: twenty seconds of the embedded song
 // through SoundRenderer, frame by frame as the recorder renders it, at the
 // chip's own rate and resampled for files to 48 and 44.1 kHz, and for live
-// output to 48 kHz. songSecondsPerSecond is the speed; the goal is a 48 kHz
-// file at no more than 1.5 times the time of a native one. On a busy
-// machine run it with --benchmark_repetitions=10 and compare the medians.
+// output to 48 kHz, at a fixed ratio and steered every frame as the window
+// steers it. songSecondsPerSecond is the speed; the goal is a 48 kHz file
+// at no more than 1.5 times the time of a native one. On a busy machine run
+// it with --benchmark_repetitions=10 and compare the medians.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
 #include "assets/assets.h"
@@ -15,6 +17,10 @@
 namespace {
 
 constexpr double songSeconds = 20;
+// The window's steering: a ratio that wanders within its bound, a full
+// swing every few seconds, set before each frame's sound.
+constexpr double steeringDeviation = 0.003;
+constexpr double steeringRadiansPerFrame = 0.02;
 
 // The song's register writes, kept with the frame times the renderer is called at.
 class CollectedSong : public RenderOutput {
@@ -43,14 +49,22 @@ const CollectedSong& song() {
     return collected;
 }
 
-void songPcm(benchmark::State& state, std::uint32_t rateHz, SoundRenderer::Resampling resampling) {
+enum class Steering { fixed, everyFrame };
+
+void songPcm(benchmark::State& state, std::uint32_t rateHz, SoundRenderer::Resampling resampling,
+             Steering steering = Steering::fixed) {
     const CollectedSong& collected = song();
     std::vector<std::int16_t> samples;
     std::size_t total = 0;
     for (auto _ : state) {
         SoundRenderer renderer(rateHz, resampling);
         std::size_t from = 0;
+        double angle = 0;
         for (const CollectedSong::FrameEnd& end : collected.frameEnds) {
+            if (steering == Steering::everyFrame) {
+                renderer.adjustLiveRatio(1 + steeringDeviation * std::sin(angle));
+                angle += steeringRadiansPerFrame;
+            }
             samples.clear();
             renderer.render({collected.writes.data() + from, end.writesBefore - from}, end.time,
                             samples);
@@ -74,6 +88,9 @@ BENCHMARK_CAPTURE(songPcm, file48000, 48000, SoundRenderer::Resampling::best)
 BENCHMARK_CAPTURE(songPcm, file44100, 44100, SoundRenderer::Resampling::best)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(songPcm, live48000, 48000, SoundRenderer::Resampling::live)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(songPcm, live48000steered, 48000, SoundRenderer::Resampling::live,
+                  Steering::everyFrame)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

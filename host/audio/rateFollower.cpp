@@ -24,9 +24,12 @@ std::int16_t cubic(const std::int16_t* x, double t) {
     // Catmull-Rom through x[-1] .. x[2], at t in [0, 1) past x[0].
     const double a = x[-1], b = x[0], c = x[1], d = x[2];
     const double y = b + 0.5 * t * (c - a + t * (2 * a - 5 * b + 4 * c - d + t * (3 * (b - c) + d - a)));
-    const double clamped = std::clamp(std::round(y), double{std::numeric_limits<std::int16_t>::min()},
-                                      double{std::numeric_limits<std::int16_t>::max()});
-    return static_cast<std::int16_t>(clamped);
+    constexpr std::int32_t lowest = std::numeric_limits<std::int16_t>::min();
+    constexpr std::int32_t highest = std::numeric_limits<std::int16_t>::max();
+    // To the nearest (halves up) by truncating the value moved above 0: no
+    // library call per sample, as std::round makes.
+    const double aboveZero = std::clamp(y, double{lowest}, double{highest}) - lowest;
+    return static_cast<std::int16_t>(static_cast<std::int32_t>(aboveZero + 0.5) + lowest);
 }
 
 } // namespace
@@ -66,10 +69,13 @@ void RateFollower::follow(std::span<const std::int16_t> in, std::vector<std::int
         out.insert(out.end(), first, first + ready);
     } else {
         const double step = static_cast<double>(ready) / static_cast<double>(produced);
+        const std::size_t from = out.size();
+        out.resize(from + produced);
+        std::int16_t* to = out.data() + from;
         for (std::size_t i = 0; i < produced; ++i) {
             const double at = static_cast<double>(i) * step;
             const auto whole = static_cast<std::size_t>(at);
-            out.push_back(cubic(first + whole, at - static_cast<double>(whole)));
+            to[i] = cubic(first + whole, at - static_cast<double>(whole));
         }
     }
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(ready));

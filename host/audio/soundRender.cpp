@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/audio/steerableResampler.h"
 #include "opl2/chip.h"
 
 namespace {
@@ -31,36 +32,20 @@ constexpr double slewSeconds = 0.02;
     std::abort();
 }
 
-// Chip samples in per output sample.
-double ioRatio(std::uint32_t outputRateHz, double adjustment) {
-    return SoundRenderer::nativeRateHz / (outputRateHz * adjustment);
-}
-
 // 16-bit in and out, rounded to the nearest step without dither, so the
-// output is a pure function of the chip's samples.
-soxr_t makeResampler(std::uint32_t outputRateHz, SoundRenderer::Resampling resampling) {
+// output is a pure function of the chip's samples. 20-bit precision keeps
+// the single-precision engine, the same on every x86-64 processor; the
+// double one picks its code by CPU.
+soxr_t makeFileResampler(std::uint32_t outputRateHz) {
     soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
     io.flags |= SOXR_NO_DITHER;
-    soxr_error_t error = nullptr;
-    soxr_t resampler = nullptr;
-    if (resampling == SoundRenderer::Resampling::best) {
-        // 20-bit precision keeps the single-precision engine, the same on
-        // every x86-64 processor; the double one picks its code by CPU.
-        soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, SOXR_LINEAR_PHASE);
-        if (outputRateHz >= fullBandRateHz) {
-            quality.passband_end = fullBandPassbandEnd;
-        }
-        resampler = soxr_create(SoundRenderer::nativeRateHz, outputRateHz, 1, &error, &io, &quality,
-                                nullptr);
-    } else {
-        // A variable-rate resampler is made for the largest ratio it will be given.
-        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, SOXR_VR);
-        resampler = soxr_create(ioRatio(outputRateHz, 1 - SoundRenderer::maxLiveAdjustment), 1, 1,
-                                &error, &io, &quality, nullptr);
-        if (error == nullptr) {
-            error = soxr_set_io_ratio(resampler, ioRatio(outputRateHz, 1), 0);
-        }
+    soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, SOXR_LINEAR_PHASE);
+    if (outputRateHz >= fullBandRateHz) {
+        quality.passband_end = fullBandPassbandEnd;
     }
+    soxr_error_t error = nullptr;
+    soxr_t resampler =
+        soxr_create(SoundRenderer::nativeRateHz, outputRateHz, 1, &error, &io, &quality, nullptr);
     if (error != nullptr) {
         resamplerFault(error);
     }
@@ -72,8 +57,8 @@ soxr_t makeResampler(std::uint32_t outputRateHz, SoundRenderer::Resampling resam
 struct SoundRenderer::State {
     opl2::Chip chip;
     std::uint32_t outputRateHz;
-    bool live = false;
-    soxr_t resampler = nullptr; // none for files at the native rate
+    soxr_t resampler = nullptr; // a file's, at a rate other than the native one
+    std::unique_ptr<SteerableResampler> live;
     std::vector<std::int16_t> native = std::vector<std::int16_t>(chunkSamples);
     std::vector<std::int16_t> resampled;
 
@@ -107,11 +92,13 @@ struct SoundRenderer::State {
             const auto count = static_cast<std::size_t>(
                 std::min<std::uint64_t>(target - chip.samplesGenerated(), chunkSamples));
             chip.generate(native.data(), count);
-            if (resampler == nullptr) {
+            if (live) {
+                live->process({native.data(), count}, out);
+            } else if (resampler != nullptr) {
+                resample(count, out);
+            } else {
                 out.insert(out.end(), native.begin(),
                            native.begin() + static_cast<std::ptrdiff_t>(count));
-            } else {
-                resample(count, out);
             }
         }
     }
@@ -120,9 +107,11 @@ struct SoundRenderer::State {
 SoundRenderer::SoundRenderer(std::uint32_t outputRateHz, Resampling resampling)
     : state_(std::make_unique<State>()) {
     state_->outputRateHz = outputRateHz;
-    state_->live = resampling == Resampling::live;
-    if (outputRateHz != nativeRateHz || state_->live) {
-        state_->resampler = makeResampler(outputRateHz, resampling);
+    if (resampling == Resampling::live) {
+        state_->live =
+            std::make_unique<SteerableResampler>(nativeRateHz, outputRateHz, maxLiveAdjustment);
+    } else if (outputRateHz != nativeRateHz) {
+        state_->resampler = makeFileResampler(outputRateHz);
         state_->resampled.resize(resampledSamples);
     }
 }
@@ -145,7 +134,9 @@ void SoundRenderer::render(std::span<const StampedOplWrite> writes, ClockUnits u
 }
 
 void SoundRenderer::finish(std::vector<std::int16_t>& out) {
-    if (state_->resampler != nullptr) {
+    if (state_->live) {
+        state_->live->finish(out);
+    } else if (state_->resampler != nullptr) {
         state_->resample(0, out);
     }
 }
@@ -154,11 +145,5 @@ void SoundRenderer::adjustLiveRatio(double factor) {
     if (!state_->live) {
         resamplerFault("the ratio of a file's resampler is fixed");
     }
-    const double held = std::clamp(factor, 1 - maxLiveAdjustment, 1 + maxLiveAdjustment);
-    const auto slew = static_cast<std::size_t>(slewSeconds * state_->outputRateHz);
-    if (const soxr_error_t error =
-            soxr_set_io_ratio(state_->resampler, ioRatio(state_->outputRateHz, held), slew);
-        error != nullptr) {
-        resamplerFault(error);
-    }
+    state_->live->setFactor(factor, static_cast<std::size_t>(slewSeconds * state_->outputRateHz));
 }

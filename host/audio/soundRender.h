@@ -1,9 +1,10 @@
 // Turns the OPL2's clock-stamped register writes (OplPort's log) into 16-bit
 // mono PCM through the chip model. Each write takes effect at the chip
-// sample its time falls in, so the sound is a pure function of the log:
-// exact, and the same on every run. (libsoxr's own tuning variables in the
-// environment, SOXR_USE_SIMD32 and SOXR_COEF_INTERP, pick other code in
-// the resampler and so other low bits; unset, every run and build agrees.)
+// sample its time falls in, so the sound is a pure function of the log (and
+// live, of the ratios set): exact, and the same on every run. (libsoxr's own
+// tuning variables in the environment, SOXR_USE_SIMD32 and SOXR_COEF_INTERP,
+// pick other code in the files' resampler and so other low bits; unset,
+// every run and build agrees.)
 //
 // Users, through SoundFeed: the recorder (--wav, --video), the window
 // program (the audio device), the module player. The chip model itself
@@ -25,12 +26,12 @@ public:
     // How the chip's output is resampled to another rate. Files get a
     // fixed-ratio linear-phase filter flat to 0.01 dB up to 94 % of the
     // output's Nyquist frequency (22.5 kHz at 48 kHz; 91 % below 44.1 kHz),
-    // whose aliases and spurs stay below -130 dB. Playing live gets the
-    // variable-rate one, equally flat to 21 kHz and below -100 dB over the
-    // band, whose ratio can follow the device's clock (adjustLiveRatio); it
-    // may let through what lies within 1 % of the output's Nyquist
-    // frequency, which at 44.1 kHz and above lands beyond hearing. A live
-    // renderer resamples at the native rate too, so that its ratio can move.
+    // whose aliases and spurs stay below -130 dB. Playing live gets a
+    // steerable one (host/audio/steerableResampler.h), flat to 20 kHz and
+    // below -100 dB over the band, letting nothing alias, whose ratio can
+    // follow the device's clock (adjustLiveRatio) and which trails the chip
+    // by under a millisecond. A live renderer resamples at the native rate
+    // too, so that its ratio can move.
     enum class Resampling { best, live };
 
     // The furthest adjustLiveRatio moves the output rate from its nominal value.

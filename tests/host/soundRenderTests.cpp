@@ -127,8 +127,9 @@ TEST(SoundRenderer, FrameByFrameRenderingEqualsOneGo) {
 }
 
 // Nine channels with feedback, both connections, vibrato, tremolo and
-// waveforms, keyed on and off, resampled: the same bits from every build
-// (debug and release run this against the one checked-in hash).
+// waveforms, keyed on and off, resampled for a file and live (steered off
+// the nominal rate): the same bits from every build (debug, release, clang
+// and the sanitizers run this against the one checked-in hash each).
 TEST(SoundRenderer, ARichFixtureRendersToTheSameBitsInEveryBuild) {
     namespace reg = opl2::reg;
     std::vector<StampedOplWrite> writes;
@@ -157,15 +158,26 @@ TEST(SoundRenderer, ARichFixtureRendersToTheSameBitsInEveryBuild) {
     for (int ch = 0; ch < opl2::channelCount; ch += 2) {
         write(0xB0 + ch, 0x10);
     }
-    SoundRenderer renderer(48000);
-    std::vector<std::int16_t> out;
-    renderer.render(writes, second, out);
-    renderer.finish(out);
-    std::uint64_t hash = 0xCBF29CE484222325;
-    for (std::int16_t s : out) {
-        hash = (hash ^ static_cast<std::uint16_t>(s)) * 0x100000001B3;
+    struct Case {
+        SoundRenderer::Resampling resampling;
+        std::uint64_t hash;
+    };
+    for (const auto [resampling, expected] :
+         {Case{SoundRenderer::Resampling::best, 13866317882639643554u},
+          Case{SoundRenderer::Resampling::live, 1573996675263080982u}}) {
+        SoundRenderer renderer(48000, resampling);
+        if (resampling == SoundRenderer::Resampling::live) {
+            renderer.adjustLiveRatio(1.003);
+        }
+        std::vector<std::int16_t> out;
+        renderer.render(writes, second, out);
+        renderer.finish(out);
+        std::uint64_t hash = 0xCBF29CE484222325;
+        for (std::int16_t s : out) {
+            hash = (hash ^ static_cast<std::uint16_t>(s)) * 0x100000001B3;
+        }
+        EXPECT_EQ(hash, expected) << hash;
     }
-    EXPECT_EQ(hash, 13866317882639643554u) << hash;
 }
 
 } // namespace

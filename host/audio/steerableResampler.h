@@ -1,0 +1,67 @@
+// The live sound's resampler: the chip's samples to the audio device's
+// rate, times a factor a presenter moves a little either side of 1 to hold
+// the device's buffer against the device's own clock.
+//
+// One windowed-sinc low-pass (Kaiser window) sampled at many fractional
+// offsets, each output sample the dot product of the input round it with
+// the two nearest offsets' taps, blended by where it falls between them.
+// The pass band is flat to 20 kHz (to 91 % of the output's Nyquist
+// frequency at rates below 44 kHz) and the stop band begins at the output's
+// Nyquist frequency at the lowest factor, so no factor lets anything alias;
+// images and aliases stay below -100 dB of the tone. The filter reaches half
+// its length ahead, under a millisecond at 48 kHz, and every call hands out
+// all the samples its input completes: there are no blocks to fill.
+//
+// Each output sample is a function of the input and of the factors set
+// before it alone: the same however the input is split, on every run and
+// with every compiler (the sums keep one order, written out lane by lane).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class SteerableResampler {
+public:
+    // `maxAdjustment`: the furthest setFactor moves the rate, e.g. 0.01.
+    SteerableResampler(std::uint32_t inputRateHz, std::uint32_t outputRateHz, double maxAdjustment);
+
+    // From the next output sample on, the output rate becomes `factor`
+    // times the nominal one, reached in equal steps over `slewSamples`
+    // output samples. `factor` is held within 1 +- maxAdjustment.
+    void setFactor(double factor, std::size_t slewSamples);
+
+    // Appends every output sample that `in` completes: 16-bit, rounded to
+    // the nearest step without dither, or in floating point (the filter's
+    // own figures, for measuring).
+    void process(std::span<const std::int16_t> in, std::vector<std::int16_t>& out);
+    void process(std::span<const float> in, std::vector<float>& out);
+    // The input ended: appends the samples that fall before its end, which
+    // the filter's reach held back, as if silence followed.
+    void finish(std::vector<std::int16_t>& out);
+    void finish(std::vector<float>& out);
+
+    // The input samples the filter reaches ahead of each output sample.
+    std::size_t lookahead() const { return taps_ / 2; }
+
+private:
+    // The outputs the input held completes, those before `inputEnd` only.
+    template <class Sample> void produce(std::vector<Sample>& out, std::int64_t inputEnd);
+    template <class Sample> void end(std::vector<Sample>& out);
+    float at(const float* window, double fraction) const;
+
+    double nominalStep_; // input samples per output sample at factor 1
+    double lowestFactor_, highestFactor_;
+    std::size_t taps_;         // per offset, a whole number of lanes
+    std::vector<float> table_; // a row of taps per offset, and one more a whole sample on
+    // The input from sample historyStart_ (before the first, silence) to
+    // the last given; the next output falls at nextWhole_ + nextFraction_.
+    std::vector<float> history_;
+    std::int64_t historyStart_;
+    std::int64_t nextWhole_ = 0;
+    double nextFraction_ = 0;
+    double step_; // input samples per output sample now, and where the slew takes it
+    double targetStep_;
+    std::size_t slewLeft_ = 0;
+};
