@@ -189,6 +189,7 @@ struct ServerScaler::X {
     int seamsWidth = 0;
     int seamsHeight = 0;
     Seams columns, rows;
+    std::vector<XRectangle> seamClip; // one step's seams, kept for its room
     // The text over the picture, kept until it or its box changes.
     Pixmap layerPixmap = 0;
     Picture layer = 0;
@@ -408,7 +409,7 @@ struct ServerScaler::X {
                  const std::uint8_t* picture, Picture to, Picture toSeams, const ViewRect& area) {
         setSampling(display, from, across, down, 0, 0);
         composite(PictOpSrc, from, 0, to, area);
-        std::vector<XRectangle> clip;
+        std::vector<XRectangle>& clip = seamClip;
         for (std::size_t step = 0; step < seams.at.size(); ++step) {
             clip.clear();
             for (const Seam& seam : seams.at[step]) {
