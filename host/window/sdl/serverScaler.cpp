@@ -358,17 +358,17 @@ struct ServerScaler::X {
                 image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
             const std::ptrdiff_t rowStart = static_cast<std::ptrdiff_t>(y) * vga::screenWidth;
             const std::uint8_t* indices = pixels + rowStart;
-            const std::uint8_t* held = imagePixels.data() + rowStart;
+            std::uint8_t* held = imagePixels.data() + rowStart;
             for (int x = 0; x < vga::screenWidth; x += differenceBlock) {
                 if (sameColours && std::memcmp(indices + x, held + x, differenceBlock) == 0) {
                     continue;
                 }
+                std::memcpy(held + x, indices + x, differenceBlock);
                 for (int i = x; i < x + differenceBlock; ++i) {
                     row[i] = colours[indices[i]];
                 }
             }
         }
-        std::memcpy(imagePixels.data(), pixels, imagePixels.size());
         imageColours = colours;
         imageHolds = true;
         if (shared) {
