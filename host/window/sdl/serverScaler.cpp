@@ -102,47 +102,28 @@ bool pixmapsHoldWholeWords(Display* display, int depth) {
     return found;
 }
 
-// Calls `stretch(start, end)` for each run of pixels in which two source
-// rows differ, in blocks of eight: most of a seam's pixels are equal, and
-// blending a few equal ones with each other costs less than finding them.
-constexpr int differenceBlock = sizeof(std::uint64_t);
-static_assert(vga::screenWidth % differenceBlock == 0);
-template <typename Stretch>
-void forEachDifferenceAlongRows(const std::uint8_t* first, const std::uint8_t* second,
-                                Stretch stretch) {
-    auto differs = [&](int x) { return std::memcmp(first + x, second + x, differenceBlock) != 0; };
-    for (int x = 0; x < vga::screenWidth;) {
-        if (!differs(x)) {
-            x += differenceBlock;
+// Calls `stretch(start, end)` for each run of positions 0, step, 2 step
+// ... below `length` at which `differs` holds.
+template <typename Differs, typename Stretch>
+void forEachRun(int length, int step, Differs differs, Stretch stretch) {
+    for (int i = 0; i < length;) {
+        if (!differs(i)) {
+            i += step;
             continue;
         }
-        const int start = x;
-        while (x < vga::screenWidth && differs(x)) {
-            x += differenceBlock;
+        const int start = i;
+        while (i < length && differs(i)) {
+            i += step;
         }
-        stretch(start, x);
+        stretch(start, i);
     }
 }
 
-// The same down two source columns, pixel by pixel.
-template <typename Stretch>
-void forEachDifferenceDownColumns(const std::uint8_t* first, const std::uint8_t* second,
-                                  Stretch stretch) {
-    auto differs = [&](int y) {
-        return first[y * vga::screenWidth] != second[y * vga::screenWidth];
-    };
-    for (int y = 0; y < vga::screenHeight;) {
-        if (!differs(y)) {
-            ++y;
-            continue;
-        }
-        const int start = y;
-        while (y < vga::screenHeight && differs(y)) {
-            ++y;
-        }
-        stretch(start, y);
-    }
-}
+// Two source rows are compared in blocks of eight: most of a seam's pixels
+// are equal, and blending a few equal ones with each other costs less than
+// finding them. Two columns are compared pixel by pixel.
+constexpr int differenceBlock = sizeof(std::uint64_t);
+static_assert(vga::screenWidth % differenceBlock == 0);
 
 // The picture sampled at (x / across + right, y / down + below) for each
 // output pixel (x, y).
@@ -440,7 +421,10 @@ struct ServerScaler::X {
         const double across = static_cast<double>(area.w) / vga::screenWidth;
         if (alongX) {
             const std::uint8_t* first = picture + seam.first;
-            forEachDifferenceDownColumns(first, first + 1, [&](int start, int end) {
+            const auto differs = [&](int y) {
+                return first[y * vga::screenWidth] != first[y * vga::screenWidth + 1];
+            };
+            forEachRun(vga::screenHeight, 1, differs, [&](int start, int end) {
                 clip.push_back({static_cast<short>(area.x + seam.at),
                                 static_cast<short>(area.y + start), 1,
                                 static_cast<unsigned short>(end - start)});
@@ -449,7 +433,11 @@ struct ServerScaler::X {
         }
         const std::uint8_t* first =
             picture + static_cast<std::ptrdiff_t>(seam.first) * vga::screenWidth;
-        forEachDifferenceAlongRows(first, first + vga::screenWidth, [&](int start, int end) {
+        const std::uint8_t* second = first + vga::screenWidth;
+        const auto differs = [&](int x) {
+            return std::memcmp(first + x, second + x, differenceBlock) != 0;
+        };
+        forEachRun(vga::screenWidth, differenceBlock, differs, [&](int start, int end) {
             const int left = std::max(0, static_cast<int>(start * across) - 1);
             const int right = std::min(area.w, static_cast<int>(std::ceil(end * across)) + 1);
             clip.push_back({static_cast<short>(area.x + left), static_cast<short>(area.y + seam.at),
