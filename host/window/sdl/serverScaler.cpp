@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -102,18 +103,18 @@ bool pixmapsHoldWholeWords(Display* display, int depth) {
     return found;
 }
 
-// Calls `stretch(start, end)` for each run of positions 0, step, 2 step
-// ... below `length` at which `differs` holds.
+// Calls `stretch(start, end)` for each run of positions below `length` at
+// which `differs` holds.
 template <typename Differs, typename Stretch>
-void forEachRun(int length, int step, Differs differs, Stretch stretch) {
+void forEachRun(int length, Differs differs, Stretch stretch) {
     for (int i = 0; i < length;) {
         if (!differs(i)) {
-            i += step;
+            ++i;
             continue;
         }
         const int start = i;
         while (i < length && differs(i)) {
-            i += step;
+            ++i;
         }
         stretch(start, i);
     }
@@ -123,7 +124,40 @@ void forEachRun(int length, int step, Differs differs, Stretch stretch) {
 // are equal, and blending a few equal ones with each other costs less than
 // finding them. Two columns are compared pixel by pixel.
 constexpr int differenceBlock = sizeof(std::uint64_t);
-static_assert(vga::screenWidth % differenceBlock == 0);
+constexpr int blocksPerRow = vga::screenWidth / differenceBlock;
+static_assert(vga::screenWidth % differenceBlock == 0 && blocksPerRow < 64);
+
+// Bit b set where block b of the source row at `first` differs from the
+// row below it. Built without a branch per block, which the letters and
+// the text would make unpredictable.
+std::uint64_t blocksDiffering(const std::uint8_t* first) {
+    std::uint64_t differing = 0;
+    for (int b = 0; b < blocksPerRow; ++b) {
+        std::uint64_t upper = 0;
+        std::uint64_t lower = 0;
+        std::memcpy(&upper, first + b * differenceBlock, differenceBlock);
+        std::memcpy(&lower, first + vga::screenWidth + b * differenceBlock, differenceBlock);
+        differing |= static_cast<std::uint64_t>(upper != lower) << b;
+    }
+    return differing;
+}
+
+// Calls `stretch(start, end)` for each run of set bits of `bits` (fewer
+// than 64 bits used), from bit start to bit end - 1.
+template <typename Stretch> void forEachRunOfBits(std::uint64_t bits, Stretch stretch) {
+    while (bits != 0) {
+        const int start = std::countr_zero(bits);
+        const int end = std::countr_one(bits | ((std::uint64_t{1} << start) - 1));
+        stretch(start, end);
+        bits &= ~((std::uint64_t{1} << end) - 1);
+    }
+}
+
+// Byte `i` in memory of eight read as one word.
+std::uint8_t byteOf(std::uint64_t word, int i) {
+    const int shift = std::endian::native == std::endian::little ? 8 * i : 8 * (7 - i);
+    return static_cast<std::uint8_t>(word >> shift);
+}
 
 // The picture sampled at (x / across + right, y / down + below) for each
 // output pixel (x, y).
@@ -171,6 +205,9 @@ struct ServerScaler::X {
     int seamsHeight = 0;
     Seams columns, rows;
     std::vector<XRectangle> seamClip; // one step's seams, kept for its room
+    // For each source row but the last, the blocks in which the frame's
+    // row differs from the next: a row seam is drawn in those alone.
+    std::array<std::uint64_t, vga::screenHeight - 1> rowDifferences{};
     // The text over the picture, kept until it or its box changes.
     Pixmap layerPixmap = 0;
     Picture layer = 0;
@@ -341,12 +378,19 @@ struct ServerScaler::X {
             const std::uint8_t* indices = pixels + rowStart;
             std::uint8_t* held = imagePixels.data() + rowStart;
             for (int x = 0; x < vga::screenWidth; x += differenceBlock) {
-                if (sameColours && std::memcmp(indices + x, held + x, differenceBlock) == 0) {
+                // The block's indices are read once, into a register: read
+                // from memory between the stores into the image, the
+                // processor could not tell them apart from those stores.
+                std::uint64_t block = 0;
+                std::memcpy(&block, indices + x, differenceBlock);
+                std::uint64_t before = 0;
+                std::memcpy(&before, held + x, differenceBlock);
+                if (sameColours && block == before) {
                     continue;
                 }
-                std::memcpy(held + x, indices + x, differenceBlock);
-                for (int i = x; i < x + differenceBlock; ++i) {
-                    row[i] = colours[indices[i]];
+                std::memcpy(held + x, &block, differenceBlock);
+                for (int i = 0; i < differenceBlock; ++i) {
+                    row[x + i] = colours[byteOf(block, i)];
                 }
             }
         }
@@ -416,30 +460,26 @@ struct ServerScaler::X {
     // source's; a row seam is in the window's rectangle `area`, where a
     // source column spans its share of the width, widened by one each side
     // for the column seams beside it.
-    static void addSeam(const Seam& seam, bool alongX, const std::uint8_t* picture,
-                        const ViewRect& area, std::vector<XRectangle>& clip) {
+    void addSeam(const Seam& seam, bool alongX, const std::uint8_t* picture, const ViewRect& area,
+                 std::vector<XRectangle>& clip) const {
         const double across = static_cast<double>(area.w) / vga::screenWidth;
         if (alongX) {
             const std::uint8_t* first = picture + seam.first;
             const auto differs = [&](int y) {
                 return first[y * vga::screenWidth] != first[y * vga::screenWidth + 1];
             };
-            forEachRun(vga::screenHeight, 1, differs, [&](int start, int end) {
+            forEachRun(vga::screenHeight, differs, [&](int start, int end) {
                 clip.push_back({static_cast<short>(area.x + seam.at),
                                 static_cast<short>(area.y + start), 1,
                                 static_cast<unsigned short>(end - start)});
             });
             return;
         }
-        const std::uint8_t* first =
-            picture + static_cast<std::ptrdiff_t>(seam.first) * vga::screenWidth;
-        const std::uint8_t* second = first + vga::screenWidth;
-        const auto differs = [&](int x) {
-            return std::memcmp(first + x, second + x, differenceBlock) != 0;
-        };
-        forEachRun(vga::screenWidth, differenceBlock, differs, [&](int start, int end) {
-            const int left = std::max(0, static_cast<int>(start * across) - 1);
-            const int right = std::min(area.w, static_cast<int>(std::ceil(end * across)) + 1);
+        forEachRunOfBits(rowDifferences[static_cast<std::size_t>(seam.first)], [&](int start,
+                                                                                   int end) {
+            const int left = std::max(0, static_cast<int>(start * differenceBlock * across) - 1);
+            const int right =
+                std::min(area.w, static_cast<int>(std::ceil(end * differenceBlock * across)) + 1);
             clip.push_back({static_cast<short>(area.x + left), static_cast<short>(area.y + seam.at),
                             static_cast<unsigned short>(right - left), 1});
         });
@@ -451,6 +491,9 @@ struct ServerScaler::X {
             rows = seamsOf(vga::screenHeight, rect.h);
             seamsWidth = rect.w;
             seamsHeight = rect.h;
+        }
+        for (std::size_t y = 0; y < rowDifferences.size(); ++y) {
+            rowDifferences[y] = blocksDiffering(picture + y * vga::screenWidth);
         }
         const double across = static_cast<double>(rect.w) / vga::screenWidth;
         const double down = static_cast<double>(rect.h) / vga::screenHeight;
