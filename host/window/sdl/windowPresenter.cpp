@@ -24,6 +24,7 @@
 #include "host/pc/dacColour.h"
 #include "host/pc/vga.h"
 #include "host/window/presenter.h"
+#include "host/window/sdl/displayWait.h"
 #include "host/window/sdl/helpOverlay.h"
 #include "host/window/sdl/scanCodes.h"
 #include "host/window/sdl/screenshot.h"
@@ -182,6 +183,7 @@ struct WindowPresenter::Sdl {
     SDL_Texture* multiple = nullptr;  // the card's: the picture at a whole multiple
     SDL_Texture* picture = nullptr;   // the enlarged picture, shown 1:1
     std::unique_ptr<ServerScaler> server; // the X server's scaling, without a renderer
+    std::unique_ptr<DisplayWait> displayWait; // on an X display
     SharpScaler scaler;
     std::vector<std::uint32_t> argb = std::vector<std::uint32_t>(vga::videoMemoryBytes);
     FinishedFrame frame;
@@ -194,6 +196,7 @@ struct WindowPresenter::Sdl {
 
     ~Sdl() {
         server.reset(); // before its window
+        displayWait.reset();
         for (SDL_Texture* texture : {picture, multiple, source}) {
             if (texture != nullptr) SDL_DestroyTexture(texture);
         }
@@ -430,6 +433,7 @@ std::unique_ptr<WindowPresenter> WindowPresenter::open(std::string& error) {
         return nullptr;
     }
     sdl->pointerMovedAtNs = showClock::monotonicNanoseconds();
+    sdl->displayWait = DisplayWait::open(sdl->window);
     // A renderer asked for by name (SDL_RENDER_DRIVER) is taken as asked,
     // and scales the picture itself.
     const char* rendererAsked = std::getenv("SDL_RENDER_DRIVER");
@@ -577,6 +581,15 @@ void WindowPresenter::run(PresenterContext& context) {
         }
     };
 
+    // What SDL took in from the display is handled without asking the
+    // display again.
+    auto takeQueued = [&] {
+        SDL_Event event;
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+            handle(event);
+        }
+    };
+
     while (!context.runner.finished()) {
         if (context.quitSignalled.load()) {
             context.runner.requestQuit();
@@ -584,13 +597,14 @@ void WindowPresenter::run(PresenterContext& context) {
         const int waitMs = millisecondsUntilNextFrame(context.mailbox, context.clock,
                                                       sdl.frame.number, longestEventWaitMs);
         SDL_Event event;
-        if (waitMs == 0 ? SDL_PollEvent(&event) != 0 : SDL_WaitEventTimeout(&event, waitMs) != 0) {
-            handle(event);
-            // The wait took in all the display had; what it queued is taken
-            // without asking the display again.
-            while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-                handle(event);
+        if (sdl.displayWait != nullptr) {
+            if (sdl.displayWait->wait(waitMs)) {
+                SDL_PumpEvents();
+                takeQueued();
             }
+        } else if (waitMs == 0 ? SDL_PollEvent(&event) != 0 : SDL_WaitEventTimeout(&event, waitMs) != 0) {
+            handle(event);
+            takeQueued();
         }
         const std::uint64_t nowNs = showClock::monotonicNanoseconds();
         sdl.updatePointer(nowNs);
