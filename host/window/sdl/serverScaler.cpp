@@ -174,6 +174,27 @@ void setSampling(Display* display, Picture picture, double across, double down, 
 
 } // namespace
 
+namespace {
+
+// One image a frame is sent from, and the frame it holds, so the next
+// write into it changes only what differs.
+struct SentImage {
+    XImage* image = nullptr;
+    XShmSegmentInfo segment{};
+    bool shared = false; // in a segment the server attaches, else sent through the connection
+    std::vector<char> unsharedPixels;
+    Vga::VideoMemory pixels{};
+    std::array<std::uint32_t, vga::dacEntries> colours{};
+    bool holds = false;
+    unsigned long sentAs = 0; // the number of the request that last sent it
+};
+// Frames are written into these in turn, so while the server reads one the
+// next goes into another; the program waits for the server once every
+// that many frames instead of every frame.
+constexpr std::size_t sentImages = 3;
+
+} // namespace
+
 struct ServerScaler::X {
     SDL_Window* sdlWindow = nullptr;
     Display* display = nullptr;
@@ -181,15 +202,11 @@ struct ServerScaler::X {
     Visual* visual = nullptr;
     XRenderPictFormat* pictureFormat = nullptr;
     GC gc = nullptr;
-    // The 320 x 200 picture on the server, and the image it is sent from:
-    // in a shared segment where the server is local, else through the
-    // connection.
+    // The 320 x 200 picture on the server, and the images it is sent from.
     Pixmap sourcePixmap = 0;
     Picture source = 0;
-    XImage* image = nullptr;
-    XShmSegmentInfo segment{};
-    bool shared = false;
-    std::vector<char> unsharedPixels;
+    std::array<SentImage, sentImages> images;
+    std::size_t nextImage = 0;
     Picture windowPicture = 0;
     Picture seamPicture = 0; // the window again, clipped to one step's seams
     // The picture widened to the window when the width is no whole
@@ -213,10 +230,6 @@ struct ServerScaler::X {
     Picture layer = 0;
     std::string layerText;
     TextBox layerBox;
-    // The frame the image holds, so the next writes only what changed.
-    Vga::VideoMemory imagePixels{};
-    std::array<std::uint32_t, vga::dacEntries> imageColours{};
-    bool imageHolds = false;
 
     ~X() {
         dropWide();
@@ -228,7 +241,9 @@ struct ServerScaler::X {
         freePicture(windowPicture);
         freePicture(source);
         freePixmap(sourcePixmap);
-        dropImage();
+        for (SentImage& sent : images) {
+            dropImage(sent);
+        }
         if (gc != nullptr) {
             XFreeGC(display, gc);
         }
@@ -261,75 +276,77 @@ struct ServerScaler::X {
         layerText.clear();
     }
 
-    void dropImage() {
-        if (shared) {
-            XShmDetach(display, &segment);
+    void dropImage(SentImage& sent) {
+        if (sent.shared) {
+            XShmDetach(display, &sent.segment);
             XSync(display, False);
-            shared = false;
+            sent.shared = false;
         }
-        if (segment.shmaddr != nullptr) {
-            shmdt(segment.shmaddr);
-            segment.shmaddr = nullptr;
+        if (sent.segment.shmaddr != nullptr) {
+            shmdt(sent.segment.shmaddr);
+            sent.segment.shmaddr = nullptr;
         }
-        if (image != nullptr) {
-            image->data = nullptr; // not Xlib's to free
-            XDestroyImage(image);
-            image = nullptr;
+        if (sent.image != nullptr) {
+            sent.image->data = nullptr; // not Xlib's to free
+            XDestroyImage(sent.image);
+            sent.image = nullptr;
         }
     }
 
     // The image in a segment of shared memory the server attaches.
-    bool makeSharedImage() {
-        image = XShmCreateImage(display, visual, pictureDepth, ZPixmap, nullptr, &segment,
-                                vga::screenWidth, vga::screenHeight);
-        if (image == nullptr) {
+    bool makeSharedImage(SentImage& sent) {
+        XShmSegmentInfo& segment = sent.segment;
+        sent.image = XShmCreateImage(display, visual, pictureDepth, ZPixmap, nullptr, &segment,
+                                     vga::screenWidth, vga::screenHeight);
+        if (sent.image == nullptr) {
             return false;
         }
-        const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) *
-                                  static_cast<std::size_t>(image->height);
+        const std::size_t bytes = static_cast<std::size_t>(sent.image->bytes_per_line) *
+                                  static_cast<std::size_t>(sent.image->height);
         segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
         if (segment.shmid < 0) {
-            dropImage();
+            dropImage(sent);
             return false;
         }
         void* address = shmat(segment.shmid, nullptr, 0);
         if (address != reinterpret_cast<void*>(-1)) {
             segment.shmaddr = static_cast<char*>(address);
-            image->data = segment.shmaddr;
+            sent.image->data = segment.shmaddr;
             segment.readOnly = False;
             attachFailed = false;
             XErrorHandler previous = XSetErrorHandler(noteAttachFailure);
             const bool attached = XShmAttach(display, &segment) != 0;
             XSync(display, False);
             XSetErrorHandler(previous);
-            shared = attached && !attachFailed;
+            sent.shared = attached && !attachFailed;
         }
         // Gone as soon as both sides let go of it, however this program ends.
         shmctl(segment.shmid, IPC_RMID, nullptr);
-        if (!shared) {
-            dropImage();
+        if (!sent.shared) {
+            dropImage(sent);
         }
-        return shared;
+        return sent.shared;
     }
 
-    bool makeImage() {
-        if (XShmQueryExtension(display) && serverIsLocal(display) && makeSharedImage()) {
+    bool makeImage(SentImage& sent) {
+        if (XShmQueryExtension(display) && serverIsLocal(display) && makeSharedImage(sent)) {
             return true;
         }
-        unsharedPixels.resize(static_cast<std::size_t>(vga::screenWidth) * vga::screenHeight *
-                              sizeof(std::uint32_t));
-        image = XCreateImage(display, visual, pictureDepth, ZPixmap, 0, unsharedPixels.data(),
-                             vga::screenWidth, vga::screenHeight, pixelBits, 0);
-        return image != nullptr;
+        sent.unsharedPixels.resize(static_cast<std::size_t>(vga::screenWidth) * vga::screenHeight *
+                                   sizeof(std::uint32_t));
+        sent.image =
+            XCreateImage(display, visual, pictureDepth, ZPixmap, 0, sent.unsharedPixels.data(),
+                         vga::screenWidth, vga::screenHeight, pixelBits, 0);
+        return sent.image != nullptr;
     }
 
     // The image takes the pixels as they are only when it is 32 bits a
     // pixel in this processor's byte order with red, green, blue masks.
-    bool imageTakesArgb() const {
+    static bool takesArgb(const XImage& image) {
         const bool littleEndian = SDL_BYTEORDER == SDL_LIL_ENDIAN;
-        return image->bits_per_pixel == pixelBits && image->red_mask == 0xFF0000 &&
-               image->green_mask == 0xFF00 && image->blue_mask == 0xFF &&
-               (image->byte_order == LSBFirst) == littleEndian;
+        return image.bits_per_pixel == pixelBits && image.red_mask == 0xFF0000 &&
+               image.green_mask == 0xFF00 && image.blue_mask == 0xFF &&
+               (image.byte_order == LSBFirst) == littleEndian;
     }
 
     bool open() {
@@ -346,9 +363,13 @@ struct ServerScaler::X {
         }
         pictureFormat = XRenderFindStandardFormat(display, PictStandardARGB32);
         XRenderPictFormat* windowFormat = XRenderFindVisualFormat(display, visual);
-        if (pictureFormat == nullptr || windowFormat == nullptr || !makeImage() ||
-            !imageTakesArgb()) {
+        if (pictureFormat == nullptr || windowFormat == nullptr) {
             return false;
+        }
+        for (SentImage& sent : images) {
+            if (!makeImage(sent) || !takesArgb(*sent.image)) {
+                return false;
+            }
         }
         sourcePixmap =
             XCreatePixmap(display, window, vga::screenWidth, vga::screenHeight, pictureDepth);
@@ -365,18 +386,27 @@ struct ServerScaler::X {
         return true;
     }
 
-    // The frame's colours written straight into the image, where its
-    // pixels or the colours differ from those it holds: from one frame to
-    // the next most of the picture stays.
+    // The frame's colours written straight into the next image in turn,
+    // where its pixels or the colours differ from those it holds: from one
+    // frame to the next most of the picture stays.
     void upload(const std::uint8_t* pixels,
                 const std::array<std::uint32_t, vga::dacEntries>& colours) {
-        const bool sameColours = imageHolds && colours == imageColours;
+        SentImage& sent = images[nextImage];
+        nextImage = (nextImage + 1) % images.size();
+        // A shared image is read by the server when it takes the request,
+        // which may not have been yet: the wait, once every few frames,
+        // also keeps this program from running ahead of a busy server.
+        if (sent.shared && LastKnownRequestProcessed(display) < sent.sentAs) {
+            XSync(display, False);
+        }
+        const bool sameColours = sent.holds && colours == sent.colours;
+        XImage& image = *sent.image;
         for (int y = 0; y < vga::screenHeight; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(
-                image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
+                image.data + static_cast<std::ptrdiff_t>(y) * image.bytes_per_line);
             const std::ptrdiff_t rowStart = static_cast<std::ptrdiff_t>(y) * vga::screenWidth;
             const std::uint8_t* indices = pixels + rowStart;
-            std::uint8_t* held = imagePixels.data() + rowStart;
+            std::uint8_t* held = sent.pixels.data() + rowStart;
             for (int x = 0; x < vga::screenWidth; x += differenceBlock) {
                 // The block's indices are read once, into a register: read
                 // from memory between the stores into the image, the
@@ -394,13 +424,14 @@ struct ServerScaler::X {
                 }
             }
         }
-        imageColours = colours;
-        imageHolds = true;
-        if (shared) {
-            XShmPutImage(display, sourcePixmap, gc, image, 0, 0, 0, 0, vga::screenWidth,
+        sent.colours = colours;
+        sent.holds = true;
+        sent.sentAs = NextRequest(display);
+        if (sent.shared) {
+            XShmPutImage(display, sourcePixmap, gc, &image, 0, 0, 0, 0, vga::screenWidth,
                          vga::screenHeight, False);
         } else {
-            XPutImage(display, sourcePixmap, gc, image, 0, 0, 0, 0, vga::screenWidth,
+            XPutImage(display, sourcePixmap, gc, &image, 0, 0, 0, 0, vga::screenWidth,
                       vga::screenHeight);
         }
     }
@@ -603,8 +634,5 @@ void ServerScaler::show(const std::uint8_t* pixels,
     x.fillBars(rect, width, height);
     x.enlargePicture(pixels, rect);
     x.layText(lines, rect);
-    // Back only when the server is done with the image, which the next
-    // frame overwrites; this also keeps the program from running ahead of
-    // a busy server.
-    XSync(x.display, False);
+    XFlush(x.display);
 }

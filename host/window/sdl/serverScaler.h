@@ -33,8 +33,9 @@ public:
     ServerScaler& operator=(const ServerScaler&) = delete;
 
     // Shows `pixels` (320 x 200 indices into `colours`, ARGB) in `view`,
-    // black bars round it and `lines` of text over it; back when the server
-    // has done it.
+    // black bars round it and `lines` of text over it; back when it is on
+    // its way to the server, which may still be drawing a frame or two
+    // before it.
     void show(const std::uint8_t* pixels, const std::array<std::uint32_t, vga::dacEntries>& colours,
               View view, std::span<const std::string_view> lines);
 
