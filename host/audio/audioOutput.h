@@ -58,6 +58,9 @@ public:
     // Samples handed over and not yet played, by the same smooth measure.
     std::size_t bufferedSamples() const;
     std::uint64_t underrunSamples() const { return ring_->underrunSamples(); }
+    // No more sound comes: the device plays out what waits, and what it
+    // pulls after that is the end, not an underrun.
+    void endOfSound() { ring_->finish(); }
     // Stops the device; what is still waiting is dropped.
     void close();
 

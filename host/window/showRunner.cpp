@@ -11,15 +11,17 @@ namespace {
 // How far the show may run ahead of the clock. With sound it must stay
 // ahead by more than one pull of the device, whose callback takes a whole
 // buffer at once, plus the frame being composed; without sound one frame
-// is enough for the frame to be ready when it is due.
+// is enough for the frame to be ready when it is due. Whole frames, so the
+// show's thread wakes for its next frame just as a frame falls due.
 constexpr ClockUnits framesAheadWithSound = 2;
 
 ClockUnits leadFor(const AudioOutput* audio) {
     if (audio == nullptr) {
         return virtualTime::frameUnits;
     }
-    return showClock::unitsFromSamples(audio->pullSamples(), audio->rateHz()) +
-           framesAheadWithSound * virtualTime::frameUnits;
+    const ClockUnits least = showClock::unitsFromSamples(audio->pullSamples(), audio->rateHz()) +
+                             framesAheadWithSound * virtualTime::frameUnits;
+    return (least + virtualTime::frameUnits - 1) / virtualTime::frameUnits * virtualTime::frameUnits;
 }
 
 } // namespace
@@ -50,6 +52,9 @@ void ShowRunner::run() {
     machine.consoleOut = [this](std::string_view text) { console_.append(text); };
     machine.onPresent = [this] { framePresented(); };
     introMain();
+    if (audio_ != nullptr) {
+        audio_->endOfSound();
+    }
     exitCode_ = machine.exitCode();
     finished_ = true;
 }
@@ -88,6 +93,10 @@ void ShowRunner::framePresented() {
         audio_->push(followed_);
     }
     machine.opl.clearWrites();
+    // Playback has reached the frame the last hold waited for: it is due.
+    if (const std::function<void()>* whenDue = whenDue_.load()) {
+        (*whenDue)();
+    }
 
     std::unique_lock lock(mutex_);
     for (std::uint8_t code : keys_) {

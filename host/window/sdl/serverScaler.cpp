@@ -196,8 +196,8 @@ constexpr std::size_t sentImages = 3;
 } // namespace
 
 struct ServerScaler::X {
-    SDL_Window* sdlWindow = nullptr;
-    Display* display = nullptr;
+    Display* display = nullptr; // this scaler's own connection
+
     Window window = 0;
     Visual* visual = nullptr;
     XRenderPictFormat* pictureFormat = nullptr;
@@ -232,6 +232,9 @@ struct ServerScaler::X {
     TextBox layerBox;
 
     ~X() {
+        if (display == nullptr) {
+            return;
+        }
         dropWide();
         dropLayer();
         for (Picture& share : shares) {
@@ -247,6 +250,7 @@ struct ServerScaler::X {
         if (gc != nullptr) {
             XFreeGC(display, gc);
         }
+        XCloseDisplay(display);
     }
 
     void freePicture(Picture& picture) {
@@ -607,8 +611,10 @@ std::unique_ptr<ServerScaler> ServerScaler::open(SDL_Window* window) {
         return nullptr;
     }
     auto x = std::make_unique<X>();
-    x->sdlWindow = window;
-    x->display = info.info.x11.display;
+    x->display = XOpenDisplay(DisplayString(info.info.x11.display));
+    if (x->display == nullptr) {
+        return nullptr;
+    }
     x->window = info.info.x11.window;
     if (!x->open()) {
         return nullptr;
@@ -621,11 +627,8 @@ ServerScaler::~ServerScaler() = default;
 
 void ServerScaler::show(const std::uint8_t* pixels,
                         const std::array<std::uint32_t, vga::dacEntries>& colours, View view,
-                        std::span<const std::string_view> lines) {
+                        std::span<const std::string_view> lines, int width, int height) {
     X& x = *x_;
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSizeInPixels(x.sdlWindow, &width, &height);
     const ViewRect rect = fitView(view, width, height);
     if (rect.w <= 0 || rect.h <= 0) {
         return;

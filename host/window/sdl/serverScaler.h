@@ -11,6 +11,9 @@
 // as much). The whole-number views are the one nearest pass. Without a
 // card the window's frame is then written once, by the server, instead of
 // once into shared memory by this program and again by the server.
+// The scaler speaks to the server over a connection of its own: it may draw
+// from another thread than the one SDL reads the window's events on (one
+// thread at a time), and the replies it waits for never wake that one.
 #pragma once
 
 #include <array>
@@ -32,12 +35,12 @@ public:
     ServerScaler(const ServerScaler&) = delete;
     ServerScaler& operator=(const ServerScaler&) = delete;
 
-    // Shows `pixels` (320 x 200 indices into `colours`, ARGB) in `view`,
-    // black bars round it and `lines` of text over it; back when it is on
-    // its way to the server, which may still be drawing a frame or two
-    // before it.
+    // Shows `pixels` (320 x 200 indices into `colours`, ARGB) in `view` in
+    // the window of `width` x `height` pixels, black bars round it and
+    // `lines` of text over it; back when it is on its way to the server,
+    // which may still be drawing a frame or two before it.
     void show(const std::uint8_t* pixels, const std::array<std::uint32_t, vga::dacEntries>& colours,
-              View view, std::span<const std::string_view> lines);
+              View view, std::span<const std::string_view> lines, int width, int height);
 
 private:
     struct X;

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +42,9 @@ constexpr char windowTitle[] = "FANATICO presents Glimmerkeep 2";
 // However late the next frame, look at the events (and a quit signal) this
 // often. Longer than a frame, so a frame due is waited for in one sleep.
 constexpr int longestEventWaitMs = 25;
+// When the show's thread draws the frames, this thread waits for events
+// alone, and for the show's end or a quit signal at least this often.
+constexpr int quietEventWaitMs = 100;
 // The pointer hides after this long without moving.
 constexpr std::uint64_t pointerIdleNs = 3'000'000'000;
 // The icon: the square of the first frame shown that holds a letter of the
@@ -192,6 +197,11 @@ struct WindowPresenter::Sdl {
     bool helpShown = false;
     bool paused = false;
     bool iconSet = false;
+    int width = 0; // the window's, in pixels
+    int height = 0;
+    // Held while drawing or changing what is drawn: with the server's
+    // scaling the show's thread draws the frames, and this one redraws.
+    std::mutex drawing;
     std::uint64_t pointerMovedAtNs = 0;
 
     ~Sdl() {
@@ -217,20 +227,24 @@ struct WindowPresenter::Sdl {
         }
     }
 
-    // The show's own art as the window's icon: a square of its first frame.
+    // The show's own art as the window's icon: a square of the first frame
+    // shown. On this thread: SDL's window calls belong to the one that
+    // made the window.
     void setIcon() {
+        iconSet = true;
         SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, iconSize, iconSize, 32, SDL_PIXELFORMAT_ARGB8888);
         if (icon == nullptr) {
             return;
         }
         for (int y = 0; y < iconSize; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(icon->pixels) + y * icon->pitch);
-            std::memcpy(row, argb.data() + (iconTop + y) * vga::screenWidth + iconLeft,
-                        iconSize * sizeof(std::uint32_t));
+            const std::uint8_t* indices = frame.pixels.data() + (iconTop + y) * vga::screenWidth + iconLeft;
+            for (int x = 0; x < iconSize; ++x) {
+                row[x] = dacArgb(frame.dac, indices[x]);
+            }
         }
         SDL_SetWindowIcon(window, icon);
         SDL_FreeSurface(icon);
-        iconSet = true;
     }
 
     // The lines over the picture: the help with the viewer's settings, and
@@ -260,18 +274,12 @@ struct WindowPresenter::Sdl {
         const std::vector<std::string> text = overlay(audio);
         const std::vector<std::string_view> lines(text.begin(), text.end());
         // The server takes the frame's indices and colours as they are.
-        const bool colourHere = server == nullptr || !iconSet;
-        if (colourHere) {
-            for (std::size_t i = 0; i < argb.size(); ++i) {
-                argb[i] = colours[frame.pixels[i]];
-            }
-        }
-        if (!iconSet) {
-            setIcon();
-        }
         if (server != nullptr) {
-            server->show(frame.pixels.data(), colours, view, lines);
+            server->show(frame.pixels.data(), colours, view, lines, width, height);
             return;
+        }
+        for (std::size_t i = 0; i < argb.size(); ++i) {
+            argb[i] = colours[frame.pixels[i]];
         }
         if (renderer == nullptr) {
             drawOnSurface(lines);
@@ -434,6 +442,7 @@ std::unique_ptr<WindowPresenter> WindowPresenter::open(std::string& error) {
     }
     sdl->pointerMovedAtNs = showClock::monotonicNanoseconds();
     sdl->displayWait = DisplayWait::open(sdl->window);
+    SDL_GetWindowSizeInPixels(sdl->window, &sdl->width, &sdl->height);
     // A renderer asked for by name (SDL_RENDER_DRIVER) is taken as asked,
     // and scales the picture itself.
     const char* rendererAsked = std::getenv("SDL_RENDER_DRIVER");
@@ -550,6 +559,7 @@ void WindowPresenter::run(PresenterContext& context) {
                 context.runner.requestQuit();
             } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                SDL_GetWindowSizeInPixels(sdl.window, &sdl.width, &sdl.height);
                 redraw();
             }
             break;
@@ -581,21 +591,41 @@ void WindowPresenter::run(PresenterContext& context) {
         }
     };
 
+    auto handleLocked = [&](const SDL_Event& event) {
+        const std::lock_guard lock(sdl.drawing);
+        handle(event);
+    };
     // What SDL took in from the display is handled without asking the
     // display again.
     auto takeQueued = [&] {
         SDL_Event event;
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-            handle(event);
+            handleLocked(event);
         }
     };
+    const std::function<void()> showDueFrame = [&] {
+        const std::lock_guard lock(sdl.drawing);
+        if (context.mailbox.takeDue(context.clock.now(), sdl.frame.number, sdl.frame)) {
+            sdl.haveFrame = true;
+            sdl.draw(audio);
+            context.stats.presented(showClock::monotonicNanoseconds(), sdl.frame.number);
+        }
+    };
+    // The server's scaling may be driven from any thread, so the show's
+    // thread, which wakes as each frame falls due, shows it; this thread
+    // then wakes only for the window's events.
+    const bool showThreadDraws = sdl.server != nullptr && sdl.displayWait != nullptr;
+    if (showThreadDraws) {
+        context.runner.setWhenDue(&showDueFrame);
+    }
 
     while (!context.runner.finished()) {
         if (context.quitSignalled.load()) {
             context.runner.requestQuit();
         }
-        const int waitMs = millisecondsUntilNextFrame(context.mailbox, context.clock,
-                                                      sdl.frame.number, longestEventWaitMs);
+        const int waitMs = showThreadDraws ? quietEventWaitMs
+                                           : millisecondsUntilNextFrame(context.mailbox, context.clock,
+                                                                        sdl.frame.number, longestEventWaitMs);
         SDL_Event event;
         if (sdl.displayWait != nullptr) {
             if (sdl.displayWait->wait(waitMs)) {
@@ -603,15 +633,19 @@ void WindowPresenter::run(PresenterContext& context) {
                 takeQueued();
             }
         } else if (waitMs == 0 ? SDL_PollEvent(&event) != 0 : SDL_WaitEventTimeout(&event, waitMs) != 0) {
-            handle(event);
+            handleLocked(event);
             takeQueued();
         }
-        const std::uint64_t nowNs = showClock::monotonicNanoseconds();
-        sdl.updatePointer(nowNs);
-        if (context.mailbox.takeDue(context.clock.now(), sdl.frame.number, sdl.frame)) {
-            sdl.haveFrame = true;
-            sdl.draw(audio);
-            context.stats.presented(showClock::monotonicNanoseconds(), sdl.frame.number);
+        sdl.updatePointer(showClock::monotonicNanoseconds());
+        if (!showThreadDraws) {
+            showDueFrame();
+        }
+        if (!sdl.iconSet) {
+            const std::lock_guard lock(sdl.drawing);
+            if (sdl.haveFrame) {
+                sdl.setIcon();
+            }
         }
     }
+    context.runner.setWhenDue(nullptr);
 }
