@@ -25,18 +25,17 @@
 
 namespace {
 
-constexpr char usage[] =
-    "usage: intro\n"
-    "\n"
-    "The FANATICO intro for Glimmerkeep 2, in a window with sound, or in the\n"
-    "terminal when there is no display. Esc ends it; Alt+Enter or F11\n"
-    "toggles fullscreen. In the window: F1 help, F12 or Ctrl+F5 screenshot\n"
-    "(into $XDG_PICTURES_DIR or ~/Pictures), P or Pause pause, M mute, + and\n"
-    "- volume, S sharp 4:3 or whole-number scaling. The exit message follows\n"
-    "on standard output.\n"
-    "\n"
-    "  -h, --help   this text\n"
-    "  --version    the program's name and version\n";
+constexpr char usage[] = "usage: intro\n"
+                         "\n"
+                         "The FANATICO intro for Glimmerkeep 2, in a window with sound, or in the\n"
+                         "terminal when there is no display. Esc ends it; Alt+Enter or F11\n"
+                         "toggles fullscreen. In the window: F1 help, F12 or Ctrl+F5 screenshot\n"
+                         "(into $XDG_PICTURES_DIR or ~/Pictures), P or Pause pause, M mute, + and\n"
+                         "- volume, S sharp 4:3 or whole-number scaling. The exit message follows\n"
+                         "on standard output.\n"
+                         "\n"
+                         "  -h, --help   this text\n"
+                         "  --version    the program's name and version\n";
 constexpr char program[] = "intro";
 // Set to any value, a line of pacing figures goes to standard error at exit.
 constexpr char pacingStatsVariable[] = "INTRO_PACING_STATS";
@@ -48,14 +47,14 @@ std::atomic<bool> quitSignalled{false};
 extern "C" void onQuitSignal(int) { quitSignalled.store(true); }
 
 void catchQuitSignals() {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = onQuitSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     // The terminal that started the show has closed. A SIGHUP ignored from
     // the start (nohup) stays ignored.
-    struct sigaction hangUp{};
+    struct sigaction hangUp {};
     sigaction(SIGHUP, nullptr, &hangUp);
     if ((hangUp.sa_flags & SA_SIGINFO) != 0 || hangUp.sa_handler != SIG_IGN) {
         sigaction(SIGHUP, &action, nullptr);
@@ -92,9 +91,9 @@ void printPacingStats(const ShowRunner& runner, const PresentStats& stats, const
                  "gap %.1f ms; %.1f s paused; sound ratio %.5f to %.5f, %llu samples of audio "
                  "underrun, %llu samples dropped, %llu repeated\n",
                  static_cast<unsigned long long>(runner.framesPresented()), seconds, rate,
-                 static_cast<unsigned long long>(stats.shown), static_cast<double>(stats.largestGapNs) / 1e6,
-                 static_cast<double>(pausedNs) / 1e9, sound.lowestRatio, sound.highestRatio,
-                 static_cast<unsigned long long>(underruns),
+                 static_cast<unsigned long long>(stats.shown),
+                 static_cast<double>(stats.largestGapNs) / 1e6, static_cast<double>(pausedNs) / 1e9,
+                 sound.lowestRatio, sound.highestRatio, static_cast<unsigned long long>(underruns),
                  static_cast<unsigned long long>(sound.droppedSamples),
                  static_cast<unsigned long long>(sound.repeatedSamples));
 }
@@ -135,7 +134,8 @@ int main(int argc, char** argv) {
     if (displayAvailable()) {
         window = WindowPresenter::open(error);
         if (!window) {
-            std::fprintf(stderr, "intro: cannot open a window (%s); the show runs in the terminal\n",
+            std::fprintf(stderr,
+                         "intro: cannot open a window (%s); the show runs in the terminal\n",
                          error.c_str());
         }
     } else {
@@ -144,7 +144,8 @@ int main(int argc, char** argv) {
     if (!window) {
         terminal = TerminalPresenter::open(error);
         if (!terminal) {
-            std::fprintf(stderr, "intro: %s either; the show runs unseen until Ctrl+C\n", error.c_str());
+            std::fprintf(stderr, "intro: %s either; the show runs unseen until Ctrl+C\n",
+                         error.c_str());
         }
     }
 

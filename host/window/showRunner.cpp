@@ -21,7 +21,8 @@ ClockUnits leadFor(const AudioOutput* audio) {
     }
     const ClockUnits least = showClock::unitsFromSamples(audio->pullSamples(), audio->rateHz()) +
                              framesAheadWithSound * virtualTime::frameUnits;
-    return (least + virtualTime::frameUnits - 1) / virtualTime::frameUnits * virtualTime::frameUnits;
+    return (least + virtualTime::frameUnits - 1) / virtualTime::frameUnits *
+           virtualTime::frameUnits;
 }
 
 } // namespace
@@ -33,7 +34,8 @@ ShowRunner::ShowRunner(FrameMailbox& mailbox, const PlaybackClock& clock, AudioO
         // The sound for a frame's time is handed over a lead ahead of it, so
         // a buffer that holds the lead plays it as the frame is shown.
         const std::uint64_t leadNs = showClock::nanosecondsFromUnits(lead_);
-        follower_.emplace(static_cast<std::size_t>(leadNs * audio_->rateHz() / showClock::nanosecondsPerSecond));
+        follower_.emplace(
+            static_cast<std::size_t>(leadNs * audio_->rateHz() / showClock::nanosecondsPerSecond));
         frameSamples_ = audio_->rateHz() / virtualTime::framesPerSecond;
     }
 }
@@ -45,7 +47,9 @@ ShowRunner::~ShowRunner() {
     }
 }
 
-void ShowRunner::start() { thread_ = std::thread([this] { run(); }); }
+void ShowRunner::start() {
+    thread_ = std::thread([this] { run(); });
+}
 
 void ShowRunner::run() {
     EmulatedPc& machine = emulatedPc();
@@ -86,8 +90,10 @@ void ShowRunner::framePresented() {
     ++frames_;
     mailbox_.publish(machine.vga, frameTime);
     if (sound_) {
-        sound_->renderer().adjustLiveRatio(follower_->steer(audio_->bufferedSamples(), frameSamples_));
-        const std::span<const std::int16_t> samples = sound_->render(machine.opl.writes(), frameTime);
+        sound_->renderer().adjustLiveRatio(
+            follower_->steer(audio_->bufferedSamples(), frameSamples_));
+        const std::span<const std::int16_t> samples =
+            sound_->render(machine.opl.writes(), frameTime);
         followed_.clear();
         follower_->follow(samples, followed_);
         audio_->push(followed_);

@@ -61,7 +61,9 @@ public:
     std::uint8_t exitCode() const { return exitCode_; }
     std::uint64_t framesPresented() const { return frames_; }
     // After join, with sound: how the sound followed the picture.
-    RateFollowerStats soundFollowing() const { return follower_ ? follower_->stats() : RateFollowerStats{}; }
+    RateFollowerStats soundFollowing() const {
+        return follower_ ? follower_->stats() : RateFollowerStats{};
+    }
 
 private:
     void run();

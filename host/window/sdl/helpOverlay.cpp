@@ -69,19 +69,17 @@ const Glyph* glyphFor(char c) {
 }
 
 constexpr std::string_view helpLines[] = {
-    "F1              THIS HELP",
-    "ESC             END THE SHOW",
-    "ALT+ENTER, F11  FULLSCREEN",
-    "F12, CTRL+F5    SCREENSHOT",
-    "P, PAUSE        PAUSE AND RESUME",
-    "M               MUTE",
-    "+ AND -         VOLUME",
-    "S               SHARP 4:3 OR WHOLE PIXELS",
+    "F1              THIS HELP",        "ESC             END THE SHOW",
+    "ALT+ENTER, F11  FULLSCREEN",       "F12, CTRL+F5    SCREENSHOT",
+    "P, PAUSE        PAUSE AND RESUME", "M               MUTE",
+    "+ AND -         VOLUME",           "S               SHARP 4:3 OR WHOLE PIXELS",
 };
 
-void drawText(std::span<const std::string_view> lines, const TextBox& box, std::uint32_t* pixels, int pitch) {
+void drawText(std::span<const std::string_view> lines, const TextBox& box, std::uint32_t* pixels,
+              int pitch) {
     for (std::size_t line = 0; line < lines.size(); ++line) {
-        const int lineTop = (static_cast<int>(line) + marginCells) * cellHeight * box.scale + box.scale;
+        const int lineTop =
+            (static_cast<int>(line) + marginCells) * cellHeight * box.scale + box.scale;
         for (std::size_t i = 0; i < lines[line].size(); ++i) {
             const Glyph* glyph = glyphFor(lines[line][i]);
             if (glyph == nullptr) {
@@ -89,7 +87,8 @@ void drawText(std::span<const std::string_view> lines, const TextBox& box, std::
             }
             const int glyphLeft = (static_cast<int>(i) + marginCells) * cellWidth * box.scale;
             for (int gy = 0; gy < glyphHeight * box.scale; ++gy) {
-                std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(lineTop + gy) * pitch + glyphLeft;
+                std::uint32_t* row =
+                    pixels + static_cast<std::ptrdiff_t>(lineTop + gy) * pitch + glyphLeft;
                 const std::uint8_t bits = glyph->rows[static_cast<std::size_t>(gy / box.scale)];
                 for (int gx = 0; gx < glyphWidth * box.scale; ++gx) {
                     if ((bits >> (glyphWidth - 1 - gx / box.scale) & 1) != 0) {
@@ -124,13 +123,14 @@ TextBox layOutTextBox(std::span<const std::string_view> lines, int width, int he
     return {(width - boxWidth) / 2, (height - boxHeight) / 2, boxWidth, boxHeight, scale};
 }
 
-void drawTextLayer(std::span<const std::string_view> lines, const TextBox& box, std::uint32_t* pixels) {
+void drawTextLayer(std::span<const std::string_view> lines, const TextBox& box,
+                   std::uint32_t* pixels) {
     std::fill(pixels, pixels + static_cast<std::ptrdiff_t>(box.width) * box.height, shade);
     drawText(lines, box, pixels, box.width);
 }
 
-void drawTextBox(std::span<const std::string_view> lines, std::uint32_t* pixels, int pitch, int width,
-                 int height) {
+void drawTextBox(std::span<const std::string_view> lines, std::uint32_t* pixels, int pitch,
+                 int width, int height) {
     const TextBox box = layOutTextBox(lines, width, height);
     std::uint32_t* corner = pixels + static_cast<std::ptrdiff_t>(box.top) * pitch + box.left;
     for (int y = 0; y < box.height; ++y) {

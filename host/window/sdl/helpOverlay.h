@@ -21,13 +21,14 @@ TextBox layOutTextBox(std::span<const std::string_view> lines, int width, int he
 // The box as a layer to lay over the picture (premultiplied ARGB, `box`'s
 // width a row): the text white on a shade that darkens what is under it as
 // drawTextBox does.
-void drawTextLayer(std::span<const std::string_view> lines, const TextBox& box, std::uint32_t* pixels);
+void drawTextLayer(std::span<const std::string_view> lines, const TextBox& box,
+                   std::uint32_t* pixels);
 
 // Draws `lines` into the `width` x `height` pixels (ARGB, `pitch` pixels a
 // row), as large as whole-pixel steps allow; characters the font lacks
 // show as blanks, lower case as capitals.
-void drawTextBox(std::span<const std::string_view> lines, std::uint32_t* pixels, int pitch, int width,
-                 int height);
+void drawTextBox(std::span<const std::string_view> lines, std::uint32_t* pixels, int pitch,
+                 int width, int height);
 
 // The lines of the help: the viewer's keys and what they do.
 std::span<const std::string_view> viewerHelp();

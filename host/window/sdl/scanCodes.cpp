@@ -31,6 +31,7 @@ constexpr std::array<PcKey, 232> pcKeys = [] {
     for (std::uint16_t i = 0; i < 10; ++i) {
         set(static_cast<std::uint16_t>(0x1E + i), static_cast<std::uint8_t>(0x02 + i));
     }
+    // clang-format off: a table, one key a line
     set(0x28, 0x1C);
     set(0x29, keyboard::escMakeCode);
     set(0x2A, 0x0E);
@@ -41,19 +42,19 @@ constexpr std::array<PcKey, 232> pcKeys = [] {
     set(0x2F, 0x1A);
     set(0x30, 0x1B);
     set(0x31, 0x2B);
-    set(0x33, 0x27); // ;
-    set(0x34, 0x28); // '
-    set(0x35, 0x29); // `
-    set(0x36, 0x33); // ,
-    set(0x37, 0x34); // .
-    set(0x38, 0x35); // /
-    set(0x39, 0x3A); // Caps Lock
+    set(0x33, 0x27);                         // ;
+    set(0x34, 0x28);                         // '
+    set(0x35, 0x29);                         // `
+    set(0x36, 0x33);                         // ,
+    set(0x37, 0x34);                         // .
+    set(0x38, 0x35);                         // /
+    set(0x39, 0x3A);                         // Caps Lock
     for (std::uint16_t i = 0; i < 10; ++i) { // F1..F10
         set(static_cast<std::uint16_t>(0x3A + i), static_cast<std::uint8_t>(0x3B + i));
     }
-    set(0x44, 0x57); // F11
-    set(0x45, 0x58); // F12
-    set(0x47, 0x46); // Scroll Lock
+    set(0x44, 0x57);       // F11
+    set(0x45, 0x58);       // F12
+    set(0x47, 0x46);       // Scroll Lock
     set(0x49, 0x52, true); // Insert
     set(0x4A, 0x47, true); // Home
     set(0x4B, 0x49, true); // Page Up
@@ -70,17 +71,19 @@ constexpr std::array<PcKey, 232> pcKeys = [] {
     set(0x56, 0x4A);       // keypad -
     set(0x57, 0x4E);       // keypad +
     set(0x58, 0x1C, true); // keypad Enter
-    constexpr std::uint8_t keypad[10] = {0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49, 0x52};
+    constexpr std::uint8_t keypad[10] = {0x4F, 0x50, 0x51, 0x4B, 0x4C,
+                                         0x4D, 0x47, 0x48, 0x49, 0x52};
     for (std::uint16_t i = 0; i < 10; ++i) { // keypad 1..9, 0
         set(static_cast<std::uint16_t>(0x59 + i), keypad[i]);
     }
-    set(0x63, 0x53); // keypad .
-    set(0xE0, 0x1D); // Left Ctrl
-    set(0xE1, 0x2A); // Left Shift
-    set(0xE2, 0x38); // Left Alt
+    set(0x63, 0x53);       // keypad .
+    set(0xE0, 0x1D);       // Left Ctrl
+    set(0xE1, 0x2A);       // Left Shift
+    set(0xE2, 0x38);       // Left Alt
     set(0xE4, 0x1D, true); // Right Ctrl
     set(0xE5, 0x36);       // Right Shift
     set(0xE6, 0x38, true); // Right Alt
+    // clang-format on
     return keys;
 }();
 

@@ -40,7 +40,8 @@ std::filesystem::path freeScreenshotName(const std::filesystem::path& folder) {
     }
 }
 
-std::optional<std::filesystem::path> saveScreenshot(const FinishedFrame& frame, std::string& error) {
+std::optional<std::filesystem::path> saveScreenshot(const FinishedFrame& frame,
+                                                    std::string& error) {
     const std::filesystem::path folder = picturesFolder();
     std::error_code code;
     std::filesystem::create_directories(folder, code);
@@ -49,7 +50,8 @@ std::optional<std::filesystem::path> saveScreenshot(const FinishedFrame& frame, 
         return std::nullopt;
     }
     const std::filesystem::path path = freeScreenshotName(folder);
-    if (!writeIndexedPng(path, frame.pixels, frame.dac, static_cast<std::uint32_t>(frame.number), "intro", error)) {
+    if (!writeIndexedPng(path, frame.pixels, frame.dac, static_cast<std::uint32_t>(frame.number),
+                         "intro", error)) {
         return std::nullopt;
     }
     return path;

@@ -23,7 +23,8 @@ std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
     const std::uint32_t redBlue =
         (((a & 0x00FF00FF) * keep + (b & 0x00FF00FF) * weight) >> weightBits) & 0x00FF00FF;
     const std::uint32_t alphaGreen =
-        ((((a >> 8) & 0x00FF00FF) * keep + ((b >> 8) & 0x00FF00FF) * weight) >> weightBits) & 0x00FF00FF;
+        ((((a >> 8) & 0x00FF00FF) * keep + ((b >> 8) & 0x00FF00FF) * weight) >> weightBits) &
+        0x00FF00FF;
     return redBlue | alphaGreen << 8;
 }
 
@@ -45,8 +46,9 @@ void blendRows(const std::uint32_t* first, const std::uint32_t* second, std::uin
     const __m128i takeLanes = _mm_set1_epi16(static_cast<short>(take));
     // Each sum is at most 255 x 256, which a 16-bit lane holds.
     auto half = [&](__m128i x, __m128i y) {
-        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, keepLanes), _mm_mullo_epi16(y, takeLanes)),
-                              weightBits);
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(x, keepLanes), _mm_mullo_epi16(y, takeLanes)),
+            weightBits);
     };
     for (; i + sizeof(__m128i) <= bytes; i += sizeof(__m128i)) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
@@ -62,18 +64,19 @@ void blendRows(const std::uint32_t* first, const std::uint32_t* second, std::uin
 }
 
 // A row widened through the column taps.
-void blendColumns(const SharpScaler::Tap* __restrict columns, const std::uint32_t* __restrict source,
-                  std::uint32_t* __restrict wide, std::size_t pixels) {
+void blendColumns(const SharpScaler::Tap* __restrict columns,
+                  const std::uint32_t* __restrict source, std::uint32_t* __restrict wide,
+                  std::size_t pixels) {
     for (std::size_t x = 0; x < pixels; ++x) {
         const SharpScaler::Tap tap = columns[x];
-        wide[x] = tap.weight == 0 ? source[tap.first] : blend(source[tap.first], source[tap.second], tap.weight);
+        wide[x] = tap.weight == 0 ? source[tap.first]
+                                  : blend(source[tap.first], source[tap.second], tap.weight);
     }
 }
 
 // A row widened by a whole factor, each pixel repeated; the factor known
 // at compile time lets the repeats become a few wide stores.
-template <std::size_t factor>
-void repeatPixels(const std::uint32_t* source, std::uint32_t* wide) {
+template <std::size_t factor> void repeatPixels(const std::uint32_t* source, std::uint32_t* wide) {
     for (std::size_t x = 0; x < vga::screenWidth; ++x) {
         for (std::size_t k = 0; k < factor; ++k) {
             wide[x * factor + k] = source[x];
@@ -83,12 +86,24 @@ void repeatPixels(const std::uint32_t* source, std::uint32_t* wide) {
 
 void repeatPixels(const std::uint32_t* source, std::uint32_t* wide, std::size_t factor) {
     switch (factor) {
-    case 1: std::memcpy(wide, source, vga::screenWidth * sizeof(std::uint32_t)); return;
-    case 2: repeatPixels<2>(source, wide); return;
-    case 3: repeatPixels<3>(source, wide); return;
-    case 4: repeatPixels<4>(source, wide); return;
-    case 5: repeatPixels<5>(source, wide); return;
-    case 6: repeatPixels<6>(source, wide); return;
+    case 1:
+        std::memcpy(wide, source, vga::screenWidth * sizeof(std::uint32_t));
+        return;
+    case 2:
+        repeatPixels<2>(source, wide);
+        return;
+    case 3:
+        repeatPixels<3>(source, wide);
+        return;
+    case 4:
+        repeatPixels<4>(source, wide);
+        return;
+    case 5:
+        repeatPixels<5>(source, wide);
+        return;
+    case 6:
+        repeatPixels<6>(source, wide);
+        return;
     default:
         for (std::size_t x = 0; x < vga::screenWidth; ++x) {
             std::fill_n(wide + x * factor, factor, source[x]);
@@ -105,8 +120,8 @@ std::vector<SharpScaler::Tap> SharpScaler::taps(int sourceSize, int outputSize) 
     for (int i = 0; i < outputSize; ++i) {
         // The output pixel's centre in the enlarged picture, in 1/256 pixels,
         // less half a pixel: the linear filter's first tap and its weight.
-        const long long at = std::max(
-            0LL, ((2LL * i + 1) * enlarged - outputSize) * weightOne / (2LL * outputSize));
+        const long long at =
+            std::max(0LL, ((2LL * i + 1) * enlarged - outputSize) * weightOne / (2LL * outputSize));
         const long long left = std::min(at >> weightBits, enlarged - 1);
         const long long right = std::min(left + 1, enlarged - 1);
         const auto first = static_cast<std::uint16_t>(left / factor);
@@ -160,8 +175,9 @@ void SharpScaler::scale(const std::uint32_t* picture, std::uint32_t* out, int pi
     // above stands for it, so it is widened once and a seam between two
     // such rows blends nothing.
     for (std::size_t y = 0; y < vga::screenHeight; ++y) {
-        const bool same = y > 0 && std::memcmp(picture + y * vga::screenWidth,
-                                               picture + (y - 1) * vga::screenWidth, sourceRowBytes) == 0;
+        const bool same =
+            y > 0 && std::memcmp(picture + y * vga::screenWidth,
+                                 picture + (y - 1) * vga::screenWidth, sourceRowBytes) == 0;
         standsFor_[y] = same ? standsFor_[y - 1] : static_cast<std::uint16_t>(y);
     }
     wideSource_ = {-1, -1};

@@ -25,9 +25,7 @@ ViewRect fitFourByThree(int outputWidth, int outputHeight) {
     return {(outputWidth - w) / 2, (outputHeight - h) / 2, w, h};
 }
 
-View nextView(View view) {
-    return static_cast<View>((static_cast<int>(view) + 1) % viewCount);
-}
+View nextView(View view) { return static_cast<View>((static_cast<int>(view) + 1) % viewCount); }
 
 const char* viewName(View view) {
     switch (view) {

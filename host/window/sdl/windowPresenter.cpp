@@ -53,7 +53,6 @@ constexpr int iconSize = 84;
 constexpr int iconLeft = 159;
 constexpr int iconTop = 38;
 
-
 bool isFullscreenToggle(const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;
     const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
@@ -97,7 +96,8 @@ ViewerKey viewerKey(const SDL_KeyboardEvent& key) {
 // for by name (SDL_VIDEODRIVER) is taken as asked.
 std::string visibleDrivers() {
     std::string drivers;
-    for (const auto& [variable, driver] : {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
+    for (const auto& [variable, driver] :
+         {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
         const char* value = std::getenv(variable);
         if (value != nullptr && *value != '\0') {
             drivers += drivers.empty() ? driver : std::string(",") + driver;
@@ -145,7 +145,8 @@ bool drawsOpenGlInSoftware(SDL_Renderer* renderer) {
     constexpr unsigned glRendererName = 0x1F01; // GL_RENDERER
     using GetString = const unsigned char* (*)(unsigned);
     const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const auto* name = getString != nullptr ? reinterpret_cast<const char*>(getString(glRendererName)) : nullptr;
+    const auto* name =
+        getString != nullptr ? reinterpret_cast<const char*>(getString(glRendererName)) : nullptr;
     if (name == nullptr) {
         return false;
     }
@@ -183,10 +184,10 @@ struct WindowPresenter::Sdl {
     // machine without a graphics card that saves a renderer's whole-window
     // copy every frame.
     SDL_Renderer* renderer = nullptr;
-    bool cardScales = false;          // the renderer is a card's and scales the picture itself
-    SDL_Texture* source = nullptr;    // the card's: the 320 x 200 picture
-    SDL_Texture* multiple = nullptr;  // the card's: the picture at a whole multiple
-    SDL_Texture* picture = nullptr;   // the enlarged picture, shown 1:1
+    bool cardScales = false;              // the renderer is a card's and scales the picture itself
+    SDL_Texture* source = nullptr;        // the card's: the 320 x 200 picture
+    SDL_Texture* multiple = nullptr;      // the card's: the picture at a whole multiple
+    SDL_Texture* picture = nullptr;       // the enlarged picture, shown 1:1
     std::unique_ptr<ServerScaler> server; // the X server's scaling, without a renderer
     std::unique_ptr<DisplayWait> displayWait; // on an X display
     SharpScaler scaler;
@@ -208,16 +209,23 @@ struct WindowPresenter::Sdl {
         server.reset(); // before its window
         displayWait.reset();
         for (SDL_Texture* texture : {picture, multiple, source}) {
-            if (texture != nullptr) SDL_DestroyTexture(texture);
+            if (texture != nullptr)
+                SDL_DestroyTexture(texture);
         }
-        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-        if (window != nullptr) SDL_DestroyWindow(window);
+        if (renderer != nullptr)
+            SDL_DestroyRenderer(renderer);
+        if (window != nullptr)
+            SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    bool fullscreen() const { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+    bool fullscreen() const {
+        return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    }
 
-    void toggleFullscreen() { SDL_SetWindowFullscreen(window, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP); }
+    void toggleFullscreen() {
+        SDL_SetWindowFullscreen(window, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
 
     // Hidden in fullscreen and after a few idle seconds, shown on a move.
     void updatePointer(std::uint64_t nowNs) {
@@ -232,13 +240,16 @@ struct WindowPresenter::Sdl {
     // made the window.
     void setIcon() {
         iconSet = true;
-        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, iconSize, iconSize, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* icon =
+            SDL_CreateRGBSurfaceWithFormat(0, iconSize, iconSize, 32, SDL_PIXELFORMAT_ARGB8888);
         if (icon == nullptr) {
             return;
         }
         for (int y = 0; y < iconSize; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(icon->pixels) + y * icon->pitch);
-            const std::uint8_t* indices = frame.pixels.data() + (iconTop + y) * vga::screenWidth + iconLeft;
+            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(icon->pixels) +
+                                                         y * icon->pitch);
+            const std::uint8_t* indices =
+                frame.pixels.data() + (iconTop + y) * vga::screenWidth + iconLeft;
             for (int x = 0; x < iconSize; ++x) {
                 row[x] = dacArgb(frame.dac, indices[x]);
             }
@@ -256,8 +267,9 @@ struct WindowPresenter::Sdl {
             lines.emplace_back();
             lines.push_back(std::string("VIEW: ") + viewName(view));
             if (audio != nullptr) {
-                lines.push_back(audio->muted() ? std::string("SOUND: MUTED")
-                                               : "VOLUME: " + std::to_string(audio->volumePercent()) + "%");
+                lines.push_back(audio->muted()
+                                    ? std::string("SOUND: MUTED")
+                                    : "VOLUME: " + std::to_string(audio->volumePercent()) + "%");
             }
         }
         if (paused) {
@@ -308,8 +320,9 @@ struct WindowPresenter::Sdl {
     // the rectangle, as in the whole-number views).
     void drawByCard(const SDL_Rect& target) {
         if (source == nullptr) {
-            source = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                       vga::screenWidth, vga::screenHeight);
+            source =
+                SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  vga::screenWidth, vga::screenHeight);
             if (source == nullptr) {
                 cardScales = false;
                 return;
@@ -317,7 +330,8 @@ struct WindowPresenter::Sdl {
             SDL_SetTextureScaleMode(source, SDL_ScaleModeNearest);
             SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
         }
-        SDL_UpdateTexture(source, nullptr, argb.data(), vga::screenWidth * static_cast<int>(sizeof(std::uint32_t)));
+        SDL_UpdateTexture(source, nullptr, argb.data(),
+                          vga::screenWidth * static_cast<int>(sizeof(std::uint32_t)));
         const int across = std::max(1, target.w / vga::screenWidth);
         const int down = std::max(1, target.h / vga::screenHeight);
         if (across * vga::screenWidth == target.w && down * vga::screenHeight == target.h) {
@@ -329,12 +343,14 @@ struct WindowPresenter::Sdl {
         if (multiple != nullptr) {
             SDL_QueryTexture(multiple, nullptr, nullptr, &w, &h);
         }
-        if (multiple == nullptr || w != across * vga::screenWidth || h != down * vga::screenHeight) {
+        if (multiple == nullptr || w != across * vga::screenWidth ||
+            h != down * vga::screenHeight) {
             if (multiple != nullptr) {
                 SDL_DestroyTexture(multiple);
             }
-            multiple = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                         across * vga::screenWidth, down * vga::screenHeight);
+            multiple =
+                SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                  across * vga::screenWidth, down * vga::screenHeight);
             if (multiple == nullptr) {
                 cardScales = false;
                 return;
@@ -360,8 +376,8 @@ struct WindowPresenter::Sdl {
             }
             // Opaque pixels in the window's usual layout: copied, never
             // blended or converted.
-            picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                        target.w, target.h);
+            picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
+                                        SDL_TEXTUREACCESS_STREAMING, target.w, target.h);
             if (picture == nullptr) {
                 return;
             }
@@ -569,7 +585,8 @@ void WindowPresenter::run(PresenterContext& context) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             // The show is held while paused, so it would not read Esc.
-            if (sdl.paused && event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+            if (sdl.paused && event.type == SDL_KEYDOWN &&
+                event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
                 context.runner.requestQuit();
                 break;
             }
@@ -623,16 +640,18 @@ void WindowPresenter::run(PresenterContext& context) {
         if (context.quitSignalled.load()) {
             context.runner.requestQuit();
         }
-        const int waitMs = showThreadDraws ? quietEventWaitMs
-                                           : millisecondsUntilNextFrame(context.mailbox, context.clock,
-                                                                        sdl.frame.number, longestEventWaitMs);
+        const int waitMs = showThreadDraws
+                               ? quietEventWaitMs
+                               : millisecondsUntilNextFrame(context.mailbox, context.clock,
+                                                            sdl.frame.number, longestEventWaitMs);
         SDL_Event event;
         if (sdl.displayWait != nullptr) {
             if (sdl.displayWait->wait(waitMs)) {
                 SDL_PumpEvents();
                 takeQueued();
             }
-        } else if (waitMs == 0 ? SDL_PollEvent(&event) != 0 : SDL_WaitEventTimeout(&event, waitMs) != 0) {
+        } else if (waitMs == 0 ? SDL_PollEvent(&event) != 0
+                               : SDL_WaitEventTimeout(&event, waitMs) != 0) {
             handleLocked(event);
             takeQueued();
         }

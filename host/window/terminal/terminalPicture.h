@@ -19,5 +19,5 @@ CellArea terminalArea(int terminalColumns, int terminalRows);
 
 // Replaces `out` with the escape sequences that draw the picture in `area`.
 // A colour is sent only when it differs from the cell before.
-void drawTerminalPicture(const Vga::VideoMemory& pixels, const Vga::Dac& dac,
-                         const CellArea& area, std::string& out);
+void drawTerminalPicture(const Vga::VideoMemory& pixels, const Vga::Dac& dac, const CellArea& area,
+                         std::string& out);

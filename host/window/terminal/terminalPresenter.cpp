@@ -166,7 +166,9 @@ void TerminalPresenter::run(PresenterContext& context) {
                                                 longestInputWaitMs);
         const std::uint64_t sinceDrawNs = showClock::monotonicNanoseconds() - lastDrawNs;
         if (sinceDrawNs < shortestRedrawNs) {
-            waitMs = std::max(waitMs, static_cast<int>((shortestRedrawNs - sinceDrawNs) / nanosecondsPerMillisecond) + 1);
+            waitMs = std::max(
+                waitMs,
+                static_cast<int>((shortestRedrawNs - sinceDrawNs) / nanosecondsPerMillisecond) + 1);
         }
         // Not holding the terminal, poll only waits: a read in the
         // background would stop the process, and a hung-up terminal reads

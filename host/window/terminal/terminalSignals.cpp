@@ -13,7 +13,7 @@ namespace {
 
 // The catchable signals whose default action ends the process.
 constexpr std::array fatalSignals{
-    SIGHUP,  SIGINT,  SIGQUIT,                                  // the terminal's
+    SIGHUP,  SIGINT,  SIGQUIT,                                    // the terminal's
     SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,  SIGSEGV, SIGSYS, // faults
     SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 // With them, SIGTSTP and SIGCONT.
@@ -82,7 +82,7 @@ void take(int signal, void (*handler)(int), unsigned flags, bool onlyOverDefault
     if (isIgnored || (onlyOverDefault && !isDefault)) {
         return;
     }
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     // SA_RESETHAND is the sign bit of the int field.
@@ -127,8 +127,8 @@ namespace {
 // Sends SIGTSTP with its default action in force, and the handler back
 // after.
 void stopWithDefault(bool wholeJob) {
-    struct sigaction ours{};
-    struct sigaction byDefault{};
+    struct sigaction ours {};
+    struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
     sigaction(SIGTSTP, &byDefault, &ours);

@@ -23,7 +23,8 @@ constexpr std::uint64_t hour = 3600 * second;
 TEST(ShowClock, RealTimeMapsToWholeFramesWithoutDriftOverAnHour) {
     EXPECT_EQ(unitsFromNanoseconds(hour), 3600 * 70 * virtualTime::frameUnits);
     EXPECT_EQ(unitsFromSamples(3600ull * 48000, 48000), 3600 * 70 * virtualTime::frameUnits);
-    EXPECT_EQ(unitsFromSamples(3600ull * 44100 + 1, 44100) - unitsFromSamples(3600ull * 44100, 44100),
+    EXPECT_EQ(unitsFromSamples(3600ull * 44100 + 1, 44100) -
+                  unitsFromSamples(3600ull * 44100, 44100),
               virtualTime::unitsPerSecond / 44100);
     // Frame n of the last second of a ten-hour run starts where n frames
     // of real time say, to the nanosecond (floored).
@@ -50,7 +51,8 @@ std::vector<std::int16_t> frameOfSound(std::size_t frame) {
     const std::size_t count = (frame + 1) * 48000 / 70 - frame * 48000 / 70;
     std::vector<std::int16_t> samples(count);
     for (std::size_t i = 0; i < count; ++i) {
-        samples[i] = static_cast<std::int16_t>(8000 * std::sin(static_cast<double>(frame * 686 + i) * 0.05));
+        samples[i] =
+            static_cast<std::int16_t>(8000 * std::sin(static_cast<double>(frame * 686 + i) * 0.05));
     }
     return samples;
 }
@@ -80,8 +82,8 @@ TEST(RateFollower, FollowsADeviceClockWithoutUnderrunWithinTheBoundOrBySamplesBe
         double offset;
         bool beyondBound;
     };
-    for (const Case c : {Case{0.0, false}, Case{0.0008, false}, Case{-0.0015, false}, Case{0.05, true},
-                         Case{-0.05, true}}) {
+    for (const Case c : {Case{0.0, false}, Case{0.0008, false}, Case{-0.0015, false},
+                         Case{0.05, true}, Case{-0.05, true}}) {
         constexpr std::size_t target = 1880;
         constexpr std::size_t pull = 512;
         RateFollower follower(target);
@@ -114,7 +116,8 @@ TEST(RateFollower, FollowsADeviceClockWithoutUnderrunWithinTheBoundOrBySamplesBe
         const std::uint64_t beyond = stats.droppedSamples + stats.repeatedSamples;
         if (c.beyondBound) {
             // The excess over the bound, a minute of it, by samples.
-            EXPECT_NEAR(static_cast<double>(beyond), 48000.0 * 60 * (std::abs(c.offset) - 0.003), 48000.0 * 60 * 0.002);
+            EXPECT_NEAR(static_cast<double>(beyond), 48000.0 * 60 * (std::abs(c.offset) - 0.003),
+                        48000.0 * 60 * 0.002);
         } else {
             EXPECT_EQ(beyond, 0u);
         }
@@ -163,8 +166,9 @@ TEST(SampleRing, PlayedSamplesMoveOnBetweenPullsByAtMostOnePull) {
         std::uint64_t nowNs;
         std::uint64_t played;
     };
-    for (const Case c : {Case{second, 1000}, Case{second - 5, 1000}, Case{second + second / 100, 1480},
-                         Case{second + second / 48, 1512}, Case{2 * hour, 1512}}) {
+    for (const Case c :
+         {Case{second, 1000}, Case{second - 5, 1000}, Case{second + second / 100, 1480},
+          Case{second + second / 48, 1512}, Case{2 * hour, 1512}}) {
         EXPECT_EQ(samplesPlayedBy(at, c.nowNs, rate, 512), c.played) << c.nowNs;
     }
 }
@@ -195,7 +199,7 @@ TEST(FrameMailbox, HandsOverTheNewestFrameThatIsDue) {
     EXPECT_EQ(millisecondsUntilNextFrame(mailbox, clock, 2, 10), 0);
     EXPECT_EQ(millisecondsUntilNextFrame(mailbox, clock, 3, 10), 10); // 14.3 ms away
     clock.time += virtualTime::frameUnits / 2;
-    EXPECT_EQ(millisecondsUntilNextFrame(mailbox, clock, 3, 10), 8); // 7.14 ms, rounded up
+    EXPECT_EQ(millisecondsUntilNextFrame(mailbox, clock, 3, 10), 8);  // 7.14 ms, rounded up
     EXPECT_EQ(millisecondsUntilNextFrame(mailbox, clock, 4, 10), 10); // nothing newer yet
 }
 

@@ -40,16 +40,17 @@ TEST(Viewport, WholeNumberViewsTakeTheLargestFactorsThatFit) {
     };
     for (const Case c : {
              Case{View::sharpFourByThree, 1280, 960, {0, 0, 1280, 960}},
-             Case{View::wholeTallPixels, 1600, 1200, {0, 0, 1600, 1200}}, // 5 x 6: exact 4:3
-             Case{View::wholeTallPixels, 1280, 960, {160, 80, 960, 800}}, // 3 x 4
+             Case{View::wholeTallPixels, 1600, 1200, {0, 0, 1600, 1200}},    // 5 x 6: exact 4:3
+             Case{View::wholeTallPixels, 1280, 960, {160, 80, 960, 800}},    // 3 x 4
              Case{View::wholeTallPixels, 1920, 1080, {320, 40, 1280, 1000}}, // 4 x 5
-             Case{View::wholeTallPixels, 960, 720, {160, 160, 640, 400}}, // 2 x 2
+             Case{View::wholeTallPixels, 960, 720, {160, 160, 640, 400}},    // 2 x 2
              Case{View::wholeSquarePixels, 1920, 1080, {160, 40, 1600, 1000}},
              Case{View::wholeSquarePixels, 1280, 960, {0, 80, 1280, 800}},
              // Smaller than the picture: the 4:3 fit.
              Case{View::wholeSquarePixels, 300, 200, {17, 0, 266, 200}},
          }) {
-        EXPECT_EQ(fitView(c.view, c.w, c.h), c.rect) << viewName(c.view) << " in " << c.w << "x" << c.h;
+        EXPECT_EQ(fitView(c.view, c.w, c.h), c.rect)
+            << viewName(c.view) << " in " << c.w << "x" << c.h;
     }
     View view = View::sharpFourByThree;
     for (int i = 0; i < viewCount; ++i) {
@@ -81,9 +82,9 @@ TEST(SharpScaler, WholeFactorsCopyAndOtherSizesBlendOnlyOnSeams) {
         int w, h;
         bool columnsBlend, rowsBlend;
     };
-    for (const Case c : {Case{960, 600, false, false}, Case{320, 200, false, false},
-                         Case{960, 720, false, true}, Case{1440, 1080, true, true},
-                         Case{333, 250, true, true}}) {
+    for (const Case c :
+         {Case{960, 600, false, false}, Case{320, 200, false, false}, Case{960, 720, false, true},
+          Case{1440, 1080, true, true}, Case{333, 250, true, true}}) {
         const std::vector<std::uint32_t> out = scaledHalves(c.w, c.h);
         auto isPure = [](std::uint32_t p) { return p == 0xFF000000 || p == 0xFFFFFFFF; };
         int columns = 0;
@@ -105,7 +106,8 @@ TEST(SharpScaler, WholeFactorsCopyAndOtherSizesBlendOnlyOnSeams) {
     for (int y = 355; y < 365; ++y) {
         column.push_back(out[y * 960 + 100]);
     }
-    EXPECT_TRUE(std::is_sorted(column.begin(), column.end())) << std::hex << column[4] << " " << column[5];
+    EXPECT_TRUE(std::is_sorted(column.begin(), column.end()))
+        << std::hex << column[4] << " " << column[5];
     for (std::uint32_t p : column) {
         EXPECT_EQ(p >> 24, 0xFFu);
         EXPECT_EQ(p & 0xFF, (p >> 8) & 0xFF);
@@ -152,8 +154,9 @@ TEST(SharpScaler, OnePassMatchesWideningThenBlendingRows) {
         for (int y = 0; y < h; ++y) {
             const auto& tap = rows[static_cast<std::size_t>(y)];
             for (int x = 0; x < w; ++x) {
-                const std::uint32_t want = mix(wide[static_cast<std::size_t>(tap.first * w + x)],
-                                               wide[static_cast<std::size_t>(tap.second * w + x)], tap.weight);
+                const std::uint32_t want =
+                    mix(wide[static_cast<std::size_t>(tap.first * w + x)],
+                        wide[static_cast<std::size_t>(tap.second * w + x)], tap.weight);
                 wrong += out[static_cast<std::size_t>(y * pitch + x)] != want;
             }
         }
@@ -180,7 +183,8 @@ TEST(HelpOverlay, DrawsTheHelpInABoxOfItsOwnAndKnowsEveryCharacter) {
 }
 
 TEST(Screenshot, TakesTheFirstFreeNumberInThePicturesFolder) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "intro-screenshot-test";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "intro-screenshot-test";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     EXPECT_EQ(freeScreenshotName(folder), folder / "glimmerkeep2-0001.png");
@@ -206,22 +210,21 @@ TEST(ScanCodes, HostKeysBecomeSetOneMakeAndBreakCodes) {
         bool pressed;
         std::vector<std::uint8_t> bytes;
     };
-    for (const Case& c : std::vector<Case>{
-             {0x29, true, {0x01}},         // Esc
-             {0x29, false, {0x81}},
-             {0x04, true, {0x1E}},         // A
-             {0x1D, false, {0xAC}},        // Z released
-             {0x1E, true, {0x02}},         // 1
-             {0x27, true, {0x0B}},         // 0
-             {0x28, true, {0x1C}},         // Enter
-             {0x58, true, {0xE0, 0x1C}},   // keypad Enter
-             {0x52, true, {0xE0, 0x48}},   // Up
-             {0x52, false, {0xE0, 0xC8}},
-             {0x44, true, {0x57}},         // F11
-             {0xE2, true, {0x38}},         // Left Alt
-             {0xE6, true, {0xE0, 0x38}},   // Right Alt
-             {0x65, true, {}},             // Menu: no PC key
-             {0x400, true, {}}}) {
+    for (const Case& c : std::vector<Case>{{0x29, true, {0x01}}, // Esc
+                                           {0x29, false, {0x81}},
+                                           {0x04, true, {0x1E}},       // A
+                                           {0x1D, false, {0xAC}},      // Z released
+                                           {0x1E, true, {0x02}},       // 1
+                                           {0x27, true, {0x0B}},       // 0
+                                           {0x28, true, {0x1C}},       // Enter
+                                           {0x58, true, {0xE0, 0x1C}}, // keypad Enter
+                                           {0x52, true, {0xE0, 0x48}}, // Up
+                                           {0x52, false, {0xE0, 0xC8}},
+                                           {0x44, true, {0x57}},       // F11
+                                           {0xE2, true, {0x38}},       // Left Alt
+                                           {0xE6, true, {0xE0, 0x38}}, // Right Alt
+                                           {0x65, true, {}},           // Menu: no PC key
+                                           {0x400, true, {}}}) {
         std::vector<std::uint8_t> out;
         appendScanCodes(c.usage, c.pressed, out);
         EXPECT_EQ(out, c.bytes) << std::hex << c.usage;
