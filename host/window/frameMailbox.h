@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "host/pc/clock.h"
@@ -27,11 +28,16 @@ public:
     // Copies into `out` the newest frame due at `now` that is newer than
     // frame `after`; false when there is none.
     bool takeDue(ClockUnits now, std::uint64_t after, FinishedFrame& out) const;
+    // The same frame without a copy, null when there is none: while it is
+    // held, publishing leaves it be.
+    std::shared_ptr<const FinishedFrame> takeDue(ClockUnits now, std::uint64_t after) const;
     // The time of the first frame after `after`, if it has been published.
     bool nextTime(std::uint64_t after, ClockUnits& time) const;
 
 private:
+    const std::shared_ptr<FinishedFrame>* newestDue(ClockUnits now, std::uint64_t after) const;
+
     mutable std::mutex mutex_;
-    std::array<FinishedFrame, slots> frames_{};
+    std::array<std::shared_ptr<FinishedFrame>, slots> frames_;
     std::uint64_t published_ = 0;
 };

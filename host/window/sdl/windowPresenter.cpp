@@ -192,8 +192,8 @@ struct WindowPresenter::Sdl {
     std::unique_ptr<DisplayWait> displayWait; // on an X display
     SharpScaler scaler;
     std::vector<std::uint32_t> argb = std::vector<std::uint32_t>(vga::videoMemoryBytes);
-    FinishedFrame frame;
-    bool haveFrame = false;
+    std::shared_ptr<const FinishedFrame> frame; // the frame shown, null before the first
+    std::uint64_t shownNumber() const { return frame != nullptr ? frame->number : 0; }
     View view = View::sharpFourByThree;
     bool helpShown = false;
     bool paused = false;
@@ -249,9 +249,9 @@ struct WindowPresenter::Sdl {
             auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(icon->pixels) +
                                                          y * icon->pitch);
             const std::uint8_t* indices =
-                frame.pixels.data() + (iconTop + y) * vga::screenWidth + iconLeft;
+                frame->pixels.data() + (iconTop + y) * vga::screenWidth + iconLeft;
             for (int x = 0; x < iconSize; ++x) {
-                row[x] = dacArgb(frame.dac, indices[x]);
+                row[x] = dacArgb(frame->dac, indices[x]);
             }
         }
         SDL_SetWindowIcon(window, icon);
@@ -281,17 +281,17 @@ struct WindowPresenter::Sdl {
     void draw(const AudioOutput* audio) {
         std::array<std::uint32_t, vga::dacEntries> colours;
         for (std::size_t i = 0; i < colours.size(); ++i) {
-            colours[i] = dacArgb(frame.dac, i);
+            colours[i] = dacArgb(frame->dac, i);
         }
         const std::vector<std::string> text = overlay(audio);
         const std::vector<std::string_view> lines(text.begin(), text.end());
         // The server takes the frame's indices and colours as they are.
         if (server != nullptr) {
-            server->show(frame.pixels.data(), colours, view, lines, width, height);
+            server->show(frame->pixels.data(), colours, view, lines, width, height);
             return;
         }
         for (std::size_t i = 0; i < argb.size(); ++i) {
-            argb[i] = colours[frame.pixels[i]];
+            argb[i] = colours[frame->pixels[i]];
         }
         if (renderer == nullptr) {
             drawOnSurface(lines);
@@ -504,18 +504,18 @@ void WindowPresenter::run(PresenterContext& context) {
     Sdl& sdl = *sdl_;
     AudioOutput* audio = context.audio;
     auto redraw = [&] {
-        if (sdl.haveFrame) {
+        if (sdl.frame != nullptr) {
             sdl.draw(audio);
         }
     };
     auto screenshot = [&] {
-        if (!sdl.haveFrame) {
+        if (sdl.frame == nullptr) {
             return;
         }
         std::string error;
-        if (const auto path = saveScreenshot(sdl.frame, error)) {
+        if (const auto path = saveScreenshot(*sdl.frame, error)) {
             std::fprintf(stderr, "intro: frame %llu saved as %s\n",
-                         static_cast<unsigned long long>(sdl.frame.number), path->c_str());
+                         static_cast<unsigned long long>(sdl.frame->number), path->c_str());
         } else {
             std::fprintf(stderr, "intro: no screenshot: %s\n", error.c_str());
         }
@@ -622,10 +622,10 @@ void WindowPresenter::run(PresenterContext& context) {
     };
     const std::function<void()> showDueFrame = [&] {
         const std::lock_guard lock(sdl.drawing);
-        if (context.mailbox.takeDue(context.clock.now(), sdl.frame.number, sdl.frame)) {
-            sdl.haveFrame = true;
+        if (auto due = context.mailbox.takeDue(context.clock.now(), sdl.shownNumber())) {
+            sdl.frame = std::move(due);
             sdl.draw(audio);
-            context.stats.presented(showClock::monotonicNanoseconds(), sdl.frame.number);
+            context.stats.presented(showClock::monotonicNanoseconds(), sdl.frame->number);
         }
     };
     // The server's scaling may be driven from any thread, so the show's
@@ -643,7 +643,7 @@ void WindowPresenter::run(PresenterContext& context) {
         const int waitMs = showThreadDraws
                                ? quietEventWaitMs
                                : millisecondsUntilNextFrame(context.mailbox, context.clock,
-                                                            sdl.frame.number, longestEventWaitMs);
+                                                            sdl.shownNumber(), longestEventWaitMs);
         SDL_Event event;
         if (sdl.displayWait != nullptr) {
             if (sdl.displayWait->wait(waitMs)) {
@@ -661,7 +661,7 @@ void WindowPresenter::run(PresenterContext& context) {
         }
         if (!sdl.iconSet) {
             const std::lock_guard lock(sdl.drawing);
-            if (sdl.haveFrame) {
+            if (sdl.frame != nullptr) {
                 sdl.setIcon();
             }
         }

@@ -203,4 +203,28 @@ TEST(FrameMailbox, HandsOverTheNewestFrameThatIsDue) {
     EXPECT_EQ(millisecondsUntilNextFrame(mailbox, clock, 4, 10), 10); // nothing newer yet
 }
 
+TEST(FrameMailbox, AFrameHeldWithoutACopyOutlivesItsSlot) {
+    FrameMailbox mailbox;
+    Vga vga;
+    auto publish = [&](ClockUnits n) {
+        vga.videoMemory()[0] = static_cast<std::uint8_t>(n);
+        mailbox.publish(vga, n * virtualTime::frameUnits);
+    };
+    publish(1);
+    const std::shared_ptr<const FinishedFrame> held = mailbox.takeDue(virtualTime::frameUnits, 0);
+    ASSERT_NE(held, nullptr);
+    // Twice round the slots, over the held frame's own.
+    for (ClockUnits n = 2; n <= 1 + 2 * FrameMailbox::slots; ++n) {
+        publish(n);
+    }
+    EXPECT_EQ(held->number, 1u);
+    EXPECT_EQ(held->pixels[0], 1);
+    const ClockUnits last = 1 + 2 * FrameMailbox::slots;
+    const auto newest = mailbox.takeDue(last * virtualTime::frameUnits, 1);
+    ASSERT_NE(newest, nullptr);
+    EXPECT_EQ(newest->number, last);
+    EXPECT_EQ(newest->pixels[0], last);
+    EXPECT_EQ(mailbox.takeDue(last * virtualTime::frameUnits, last), nullptr);
+}
+
 } // namespace
