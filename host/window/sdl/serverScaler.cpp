@@ -189,8 +189,8 @@ struct SentImage {
     unsigned long sentAs = 0; // the number of the request that last sent it
 };
 // Frames are written into these in turn, so while the server reads one the
-// next goes into another; the program waits for the server once every
-// that many frames instead of every frame.
+// next goes into another: the server has said it is done with an image
+// long before the program comes back to it.
 constexpr std::size_t sentImages = 3;
 
 } // namespace
@@ -390,6 +390,16 @@ struct ServerScaler::X {
         return true;
     }
 
+    // Takes in the server's word that it has read images sent before, which
+    // moves LastKnownRequestProcessed on; the events say nothing more.
+    // Without waiting: one look at the connection.
+    void takeCompletions() {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+        }
+    }
+
     // The frame's colours written straight into the next image in turn,
     // where its pixels or the colours differ from those it holds: from one
     // frame to the next most of the picture stays.
@@ -398,10 +408,15 @@ struct ServerScaler::X {
         SentImage& sent = images[nextImage];
         nextImage = (nextImage + 1) % images.size();
         // A shared image is read by the server when it takes the request,
-        // which may not have been yet: the wait, once every few frames,
-        // also keeps this program from running ahead of a busy server.
+        // which may not have been yet. The server says when it has read
+        // one, on this connection, which nothing else reads; only when it
+        // has not said so yet is it waited for, which also keeps this
+        // program from running ahead of a busy server.
         if (sent.shared && LastKnownRequestProcessed(display) < sent.sentAs) {
-            XSync(display, False);
+            takeCompletions();
+            if (LastKnownRequestProcessed(display) < sent.sentAs) {
+                XSync(display, False);
+            }
         }
         const bool sameColours = sent.holds && colours == sent.colours;
         XImage& image = *sent.image;
@@ -433,7 +448,7 @@ struct ServerScaler::X {
         sent.sentAs = NextRequest(display);
         if (sent.shared) {
             XShmPutImage(display, sourcePixmap, gc, &image, 0, 0, 0, 0, vga::screenWidth,
-                         vga::screenHeight, False);
+                         vga::screenHeight, True);
         } else {
             XPutImage(display, sourcePixmap, gc, &image, 0, 0, 0, 0, vga::screenWidth,
                       vga::screenHeight);
