@@ -48,14 +48,14 @@ Quad loadQuad(const float* from) {
 }
 
 // The dot products of the window with two neighbouring offsets' taps,
-// blended by `blend` (0: the lower offset, 1: the upper). The first four
-// quads start the lanes' sums and the rest add to them in order, written
-// out chain by chain: GCC keeps named sums in registers where it spills
-// an array of them.
+// blended by `blend` (0: the lower offset, 1: the upper), lane by lane:
+// the output is the sum of the lanes (laneSum). The first four quads start
+// the lanes' sums and the rest add to them in order, written out chain by
+// chain: GCC keeps named sums in registers where it spills an array of them.
 template <std::size_t RowQuads>
-[[gnu::always_inline]] inline float blendedSum(const Quad* lower, const Quad* upper,
-                                               const float* window, float blend,
-                                               std::size_t rowQuads) {
+[[gnu::always_inline]] inline Quad blendedLanes(const Quad* lower, const Quad* upper,
+                                                const float* window, float blend,
+                                                std::size_t rowQuads) {
     static_assert(chains == 4, "the sums below are written out for four chains");
     if constexpr (RowQuads != 0) {
         rowQuads = RowQuads;
@@ -84,12 +84,25 @@ template <std::size_t RowQuads>
         low3 += lower[q + 3] * in;
         high3 += upper[q + 3] * in;
     }
-    // The blend of the two offsets' sums is taken lane by lane, and the
-    // lanes added last.
     const Quad low = (low0 + low1) + (low2 + low3);
     const Quad high = (high0 + high1) + (high2 + high3);
-    const Quad blended = low + blend * (high - low);
-    return (blended[0] + blended[1]) + (blended[2] + blended[3]);
+    return low + blend * (high - low);
+}
+
+float laneSum(Quad v) { return (v[0] + v[1]) + (v[2] + v[3]); }
+
+// laneSum of four outputs at once, in the same order: their lanes turned
+// into four quads of one lane each, which add as the lanes do.
+Quad laneSums(Quad a, Quad b, Quad c, Quad d) {
+    const Quad ab01 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    const Quad ab23 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const Quad cd01 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    const Quad cd23 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    const Quad lane0 = __builtin_shufflevector(ab01, cd01, 0, 1, 4, 5);
+    const Quad lane1 = __builtin_shufflevector(ab01, cd01, 2, 3, 6, 7);
+    const Quad lane2 = __builtin_shufflevector(ab23, cd23, 0, 1, 4, 5);
+    const Quad lane3 = __builtin_shufflevector(ab23, cd23, 2, 3, 6, 7);
+    return (lane0 + lane1) + (lane2 + lane3);
 }
 
 // The modified Bessel function of the first kind, order 0, by its series.
@@ -180,63 +193,71 @@ void SteerableResampler::setFactor(double factor, std::size_t slewSamples) {
     }
 }
 
-void SteerableResampler::produce(std::vector<float>& out, std::int64_t inputEnd) {
-    switch (taps_ / quadLanes) {
-    case quadsAt48000:
-        produceWith<quadsAt48000>(out, inputEnd);
-        break;
-    case quadsAt44100:
-        produceWith<quadsAt44100>(out, inputEnd);
-        break;
-    default:
-        produceWith<0>(out, inputEnd);
-        break;
-    }
-    // Keep what the next output's window reads.
-    const std::int64_t keepFrom = nextWhole_ - static_cast<std::int64_t>(taps_ / 2) + 1;
-    history_.erase(history_.begin(), history_.begin() + (keepFrom - historyStart_));
-    historyStart_ = keepFrom;
-}
-
-void SteerableResampler::produce(std::vector<std::int16_t>& out, std::int64_t inputEnd) {
-    sums_.clear();
-    produce(sums_, inputEnd);
-    const std::size_t from = out.size();
-    out.resize(from + sums_.size());
-    std::transform(sums_.begin(), sums_.end(), out.begin() + static_cast<std::ptrdiff_t>(from),
-                   toPcm);
-}
-
-template <std::size_t RowQuads>
-void SteerableResampler::produceWith(std::vector<float>& out, std::int64_t inputEnd) {
+std::size_t SteerableResampler::sumInto(std::vector<float>& sums, std::size_t from,
+                                        std::int64_t inputEnd) {
     const auto ahead = static_cast<std::int64_t>(taps_ / 2);
     const std::int64_t last = historyStart_ + static_cast<std::int64_t>(history_.size()) - 1;
     // The last input sample an output may fall after: its window must be held.
     const std::int64_t lastWhole = std::min(last - ahead, inputEnd - 1);
-    if (nextWhole_ > lastWhole) {
-        return;
+    std::size_t made = 0;
+    if (nextWhole_ <= lastWhole) {
+        // Room for them all: no step is shorter than the shorter of now's
+        // and the slew's end, and one more than that bound covers its rounding.
+        const double shortest = static_cast<double>(std::min(step_, targetStep_)) / fractionScale;
+        const auto most = static_cast<std::size_t>(
+                              static_cast<double>(lastWhole + 1 - nextWhole_) / shortest) + 2;
+        if (sums.size() < from + most) {
+            sums.resize(from + most);
+        }
+        float* to = sums.data() + from;
+        switch (taps_ / quadLanes) {
+        case quadsAt48000:
+            made = static_cast<std::size_t>(produceWith<quadsAt48000>(to, lastWhole) - to);
+            break;
+        case quadsAt44100:
+            made = static_cast<std::size_t>(produceWith<quadsAt44100>(to, lastWhole) - to);
+            break;
+        default:
+            made = static_cast<std::size_t>(produceWith<0>(to, lastWhole) - to);
+            break;
+        }
     }
-    // Room for them all: no step is shorter than the shorter of now's and
-    // the slew's end, and one more than that bound covers its rounding.
-    const double shortest = static_cast<double>(std::min(step_, targetStep_)) / fractionScale;
-    const auto most =
-        static_cast<std::size_t>(static_cast<double>(lastWhole + 1 - nextWhole_) / shortest) + 2;
-    const std::size_t from = out.size();
-    out.resize(from + most);
-    float* to = out.data() + from;
+    // Keep what the next output's window reads.
+    const std::int64_t keepFrom = nextWhole_ - ahead + 1;
+    history_.erase(history_.begin(), history_.begin() + (keepFrom - historyStart_));
+    historyStart_ = keepFrom;
+    return made;
+}
 
+void SteerableResampler::produce(std::vector<float>& out, std::int64_t inputEnd) {
+    const std::size_t from = out.size();
+    out.resize(from + sumInto(out, from, inputEnd));
+}
+
+void SteerableResampler::produce(std::vector<std::int16_t>& out, std::int64_t inputEnd) {
+    const auto made = static_cast<std::ptrdiff_t>(sumInto(sums_, 0, inputEnd));
+    const std::size_t from = out.size();
+    out.resize(from + static_cast<std::size_t>(made));
+    std::transform(sums_.begin(), sums_.begin() + made,
+                   out.begin() + static_cast<std::ptrdiff_t>(from), toPcm);
+}
+
+template <std::size_t RowQuads>
+float* SteerableResampler::produceWith(float* to, std::int64_t lastWhole) {
+    const auto ahead = static_cast<std::int64_t>(taps_ / 2);
     const std::size_t rowQuads = taps_ / quadLanes;
     const std::int64_t windowStart = historyStart_ + ahead - 1; // of the output after sample 0
     std::int64_t whole = nextWhole_;
     std::uint64_t fraction = nextFraction_;
     std::uint64_t step = step_;
     std::size_t slewLeft = slewLeft_;
-    while (whole <= lastWhole) {
+    // The lanes of the output at whole + fraction, and on to the next.
+    auto next = [&] {
         const Quad* lower = table_.data() + (fraction >> offsetShift) * rowQuads;
         const auto blend =
             static_cast<float>(static_cast<std::uint32_t>(fraction) >> blendShift) * blendScale;
         const float* window = history_.data() + (whole - windowStart);
-        *to++ = blendedSum<RowQuads>(lower, lower + rowQuads, window, blend, rowQuads);
+        const Quad sums = blendedLanes<RowQuads>(lower, lower + rowQuads, window, blend, rowQuads);
         if (slewLeft > 0) {
             --slewLeft;
             step = slewLeft == 0 ? targetStep_ : step + slewIncrement_;
@@ -244,12 +265,37 @@ void SteerableResampler::produceWith(std::vector<float>& out, std::int64_t input
         const std::uint64_t moved = fraction + step;
         whole += static_cast<std::int64_t>(moved >> fractionBits);
         fraction = moved & fractionMask;
+        return sums;
+    };
+    // Four at a time, their lanes added together; one by one at the end.
+    while (whole <= lastWhole) {
+        const Quad a = next();
+        if (whole > lastWhole) {
+            *to++ = laneSum(a);
+            break;
+        }
+        const Quad b = next();
+        if (whole > lastWhole) {
+            *to++ = laneSum(a);
+            *to++ = laneSum(b);
+            break;
+        }
+        const Quad c = next();
+        if (whole > lastWhole) {
+            *to++ = laneSum(a);
+            *to++ = laneSum(b);
+            *to++ = laneSum(c);
+            break;
+        }
+        const Quad four = laneSums(a, b, c, next());
+        std::memcpy(to, &four, sizeof four);
+        to += quadLanes;
     }
-    out.resize(static_cast<std::size_t>(to - out.data()));
     nextWhole_ = whole;
     nextFraction_ = fraction;
     step_ = step;
     slewLeft_ = slewLeft;
+    return to;
 }
 
 template <class Sample> void SteerableResampler::end(std::vector<Sample>& out) {

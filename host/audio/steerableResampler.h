@@ -55,8 +55,12 @@ private:
     void produce(std::vector<float>& out, std::int64_t inputEnd);
     // The same rounded to 16 bits, a call's samples at once.
     void produce(std::vector<std::int16_t>& out, std::int64_t inputEnd);
-    // The sums, with the row's length in quads known to the compiler (0: not).
-    template <std::size_t RowQuads> void produceWith(std::vector<float>& out, std::int64_t inputEnd);
+    // Their sums, into `sums` from `from` on (grown to room for them all,
+    // never shrunk); returns how many.
+    std::size_t sumInto(std::vector<float>& sums, std::size_t from, std::int64_t inputEnd);
+    // The sums up to input sample `lastWhole`, with the row's length in
+    // quads known to the compiler (0: not); returns the end of those written.
+    template <std::size_t RowQuads> float* produceWith(float* to, std::int64_t lastWhole);
     template <class Sample> void end(std::vector<Sample>& out);
 
     double nominalStep_; // input samples per output sample at factor 1
@@ -76,5 +80,5 @@ private:
     std::uint64_t targetStep_;
     std::uint64_t slewIncrement_ = 0;
     std::size_t slewLeft_ = 0;
-    std::vector<float> sums_; // a call's output before rounding
+    std::vector<float> sums_; // a call's 16-bit output before rounding
 };
