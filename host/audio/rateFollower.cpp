@@ -77,28 +77,32 @@ void RateFollower::follow(std::span<const std::int16_t> in, std::vector<std::int
 void RateFollower::stretch(const std::int16_t* x, std::size_t ready, std::size_t produced,
                            std::vector<std::int16_t>& out) {
     // Catmull-Rom through x[k - 1] .. x[k + 2] is, at t in [0, 1) past x[k],
-    // x[k] + t * (c1 + t * (c2 + t * c3)); the coefficients of every span
-    // first, in a loop the compiler runs four or eight spans at a time.
-    coefficients_.resize(3 * ready);
-    float* c1 = coefficients_.data();
+    // c0 + t * (c1 + t * (c2 + t * c3)); the coefficients of every span
+    // first, in a loop the compiler runs four or eight spans at a time, and
+    // the outputs rounded at the end, in another.
+    scratch_.resize(4 * ready + produced);
+    float* c0 = scratch_.data();
+    float* c1 = c0 + ready;
     float* c2 = c1 + ready;
     float* c3 = c2 + ready;
+    float* y = c3 + ready;
     for (std::size_t k = 0; k < ready; ++k) {
         const std::int16_t* span = x + k;
         const float a = span[-1], b = span[0], c = span[1], d = span[2];
+        c0[k] = b;
         c1[k] = 0.5f * (c - a);
         c2[k] = a - 2.5f * b + 2 * c - 0.5f * d;
         c3[k] = 1.5f * (b - c) + 0.5f * (d - a);
     }
     // Output i falls at i * ready / produced, counted in 2^-32 of a sample.
     const std::uint64_t step = (std::uint64_t{ready} << positionBits) / produced;
-    const std::size_t from = out.size();
-    out.resize(from + produced);
-    std::int16_t* to = out.data() + from;
     std::uint64_t at = 0;
     for (std::size_t i = 0; i < produced; ++i, at += step) {
         const auto k = static_cast<std::size_t>(at >> positionBits);
         const float t = static_cast<float>(static_cast<std::uint32_t>(at)) * positionScale;
-        to[i] = toPcm(static_cast<float>(x[k]) + t * (c1[k] + t * (c2[k] + t * c3[k])));
+        y[i] = c0[k] + t * (c1[k] + t * (c2[k] + t * c3[k]));
     }
+    const std::size_t from = out.size();
+    out.resize(from + produced);
+    std::transform(y, y + produced, out.begin() + static_cast<std::ptrdiff_t>(from), toPcm);
 }

@@ -56,5 +56,5 @@ private:
     int correction_ = 0;         // samples the next follow() adds, or drops when negative
     std::vector<std::int16_t> pending_; // the sample before the next position, then those not yet reached
     RateFollowerStats stats_;
-    std::vector<float> coefficients_; // stretch()'s, kept so a frame allocates nothing
+    std::vector<float> scratch_; // stretch()'s coefficients and outputs, kept so a frame allocates nothing
 };
