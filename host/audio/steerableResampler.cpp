@@ -23,14 +23,17 @@ constexpr std::size_t offsets = std::size_t{1} << offsetBits;
 // sample (fine enough that the rate is exact to far below the figures the
 // filter holds): the top bits pick the offset, the next 24 the blend.
 constexpr int fractionBits = 40;
-constexpr std::uint64_t fractionMask = (std::uint64_t{1} << fractionBits) - 1;
-constexpr double fractionScale = 0x1p40;
+constexpr std::uint64_t fractionOne = std::uint64_t{1} << fractionBits;
+constexpr std::uint64_t fractionMask = fractionOne - 1;
+constexpr double fractionScale = static_cast<double>(fractionOne);
 constexpr int offsetShift = fractionBits - static_cast<int>(offsetBits);
-constexpr int blendShift = offsetShift - 24;
-constexpr float blendScale = 0x1p-24f;
+constexpr int blendBits = 24; // all a float holds exactly
+constexpr int blendShift = offsetShift - blendBits;
+constexpr float blendScale = 1.0f / static_cast<float>(1 << blendBits);
 // The sums run in sixteen independent lanes per offset, four vectors of
-// four (SSE on x86-64, SIMD128 in WebAssembly), so no addition waits long for the one before; each lane
-// adds in the source's order, so every build gets the same bits.
+// four (SSE on x86-64, SIMD128 in WebAssembly), so that no addition waits
+// long for the one before; each lane adds in the source's order, so every
+// build gets the same bits.
 using Quad = SteerableResampler::Quad;
 constexpr std::size_t quadLanes = 4;
 constexpr std::size_t chains = 4;
@@ -129,8 +132,9 @@ double kaiserTaps(double attenuationDb, double width) {
 // code; a sum of 16-bit input never comes near the limits of 32 bits.
 std::int16_t toPcm(float value) {
     const auto nearest = static_cast<std::int32_t>(value + std::copysign(0.5f, value));
-    return static_cast<std::int16_t>(std::clamp<std::int32_t>(
-        nearest, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
+    return static_cast<std::int16_t>(
+        std::clamp<std::int32_t>(nearest, std::numeric_limits<std::int16_t>::min(),
+                                 std::numeric_limits<std::int16_t>::max()));
 }
 
 std::uint64_t toFixedStep(double step) {
@@ -204,8 +208,8 @@ std::size_t SteerableResampler::sumInto(std::vector<float>& sums, std::size_t fr
         // Room for them all: no step is shorter than the shorter of now's
         // and the slew's end, and one more than that bound covers its rounding.
         const double shortest = static_cast<double>(std::min(step_, targetStep_)) / fractionScale;
-        const auto most = static_cast<std::size_t>(
-                              static_cast<double>(lastWhole + 1 - nextWhole_) / shortest) + 2;
+        const auto reach = static_cast<double>(lastWhole + 1 - nextWhole_);
+        const auto most = static_cast<std::size_t>(reach / shortest) + 2;
         if (sums.size() < from + most) {
             sums.resize(from + most);
         }

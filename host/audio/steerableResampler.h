@@ -65,7 +65,7 @@ private:
 
     double nominalStep_; // input samples per output sample at factor 1
     double lowestFactor_, highestFactor_;
-    std::size_t taps_;       // per offset, a whole number of lanes
+    std::size_t taps_;        // per offset, a whole number of lanes
     std::vector<Quad> table_; // a row of taps per offset, and one more a whole sample on
     // The input from sample historyStart_ (before the first, silence) to
     // the last given; the next output falls nextFraction_ (in 2^-40 of a
