@@ -20,16 +20,17 @@ constexpr double mostCorrection = 1.0 / 8;
 constexpr std::size_t samplesBefore = 1;
 constexpr std::size_t samplesAfter = 2;
 
-std::int16_t cubic(const std::int16_t* x, double t) {
-    // Catmull-Rom through x[-1] .. x[2], at t in [0, 1) past x[0].
-    const double a = x[-1], b = x[0], c = x[1], d = x[2];
-    const double y = b + 0.5 * t * (c - a + t * (2 * a - 5 * b + 4 * c - d + t * (3 * (b - c) + d - a)));
+// Where an output falls, in 2^-32 of an input sample.
+constexpr int positionBits = 32;
+constexpr float positionScale = 0x1p-32f;
+
+// To the nearest (halves up), held to 16 bits: truncating the value moved
+// above 0, no library call per sample as std::round makes.
+std::int16_t toPcm(float y) {
     constexpr std::int32_t lowest = std::numeric_limits<std::int16_t>::min();
     constexpr std::int32_t highest = std::numeric_limits<std::int16_t>::max();
-    // To the nearest (halves up) by truncating the value moved above 0: no
-    // library call per sample, as std::round makes.
-    const double aboveZero = std::clamp(y, double{lowest}, double{highest}) - lowest;
-    return static_cast<std::int16_t>(static_cast<std::int32_t>(aboveZero + 0.5) + lowest);
+    const auto nearest = static_cast<std::int32_t>(y + (0.5f - lowest)) + lowest;
+    return static_cast<std::int16_t>(std::clamp(nearest, lowest, highest));
 }
 
 } // namespace
@@ -68,15 +69,40 @@ void RateFollower::follow(std::span<const std::int16_t> in, std::vector<std::int
     if (produced == ready) {
         out.insert(out.end(), first, first + ready);
     } else {
-        const double step = static_cast<double>(ready) / static_cast<double>(produced);
-        const std::size_t from = out.size();
-        out.resize(from + produced);
-        std::int16_t* to = out.data() + from;
-        for (std::size_t i = 0; i < produced; ++i) {
-            const double at = static_cast<double>(i) * step;
-            const auto whole = static_cast<std::size_t>(at);
-            to[i] = cubic(first + whole, at - static_cast<double>(whole));
-        }
+        stretch(first, ready, produced, out);
     }
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(ready));
+}
+
+void RateFollower::stretch(const std::int16_t* x, std::size_t ready, std::size_t produced,
+                           std::vector<std::int16_t>& out) {
+    // Catmull-Rom through x[k - 1] .. x[k + 2] is, at t in [0, 1) past x[k],
+    // c0 + t * (c1 + t * (c2 + t * c3)); the coefficients of every span
+    // first, in a loop the compiler runs four or eight spans at a time, and
+    // the outputs rounded at the end, in another.
+    scratch_.resize(4 * ready + produced);
+    float* c0 = scratch_.data();
+    float* c1 = c0 + ready;
+    float* c2 = c1 + ready;
+    float* c3 = c2 + ready;
+    float* y = c3 + ready;
+    for (std::size_t k = 0; k < ready; ++k) {
+        const std::int16_t* span = x + k;
+        const float a = span[-1], b = span[0], c = span[1], d = span[2];
+        c0[k] = b;
+        c1[k] = 0.5f * (c - a);
+        c2[k] = a - 2.5f * b + 2 * c - 0.5f * d;
+        c3[k] = 1.5f * (b - c) + 0.5f * (d - a);
+    }
+    // Output i falls at i * ready / produced, counted in 2^-32 of a sample.
+    const std::uint64_t step = (std::uint64_t{ready} << positionBits) / produced;
+    std::uint64_t at = 0;
+    for (std::size_t i = 0; i < produced; ++i, at += step) {
+        const auto k = static_cast<std::size_t>(at >> positionBits);
+        const float t = static_cast<float>(static_cast<std::uint32_t>(at)) * positionScale;
+        y[i] = c0[k] + t * (c1[k] + t * (c2[k] + t * c3[k]));
+    }
+    const std::size_t from = out.size();
+    out.resize(from + produced);
+    std::transform(y, y + produced, out.begin() + static_cast<std::ptrdiff_t>(from), toPcm);
 }

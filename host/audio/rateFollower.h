@@ -46,9 +46,15 @@ public:
     const RateFollowerStats& stats() const { return stats_; }
 
 private:
+    // Appends `produced` samples spread evenly over x[0] .. x[ready - 1],
+    // interpolated; x[-1], x[ready] and x[ready + 1] are read too.
+    void stretch(const std::int16_t* x, std::size_t ready, std::size_t produced,
+                 std::vector<std::int16_t>& out);
+
     double target_;
     double smoothedError_ = 0.0; // the buffer's distance from the target, in targets
     int correction_ = 0;         // samples the next follow() adds, or drops when negative
     std::vector<std::int16_t> pending_; // the sample before the next position, then those not yet reached
     RateFollowerStats stats_;
+    std::vector<float> scratch_; // stretch()'s coefficients and outputs, kept so a frame allocates nothing
 };

@@ -14,7 +14,8 @@
 //
 // Each output sample is a function of the input and of the factors set
 // before it alone: the same however the input is split, on every run and
-// with every compiler (the sums keep one order, written out lane by lane).
+// with every compiler (the sums keep one order, written out lane by lane,
+// and where the output falls is counted in whole numbers).
 #pragma once
 
 #include <cstddef>
@@ -45,23 +46,39 @@ public:
     // The input samples the filter reaches ahead of each output sample.
     std::size_t lookahead() const { return taps_ / 2; }
 
+    // Four taps or samples, as the sums take them (GCC's and Clang's
+    // vector extension).
+    using Quad = float __attribute__((vector_size(16)));
+
 private:
     // The outputs the input held completes, those before `inputEnd` only.
-    template <class Sample> void produce(std::vector<Sample>& out, std::int64_t inputEnd);
+    void produce(std::vector<float>& out, std::int64_t inputEnd);
+    // The same rounded to 16 bits, a call's samples at once.
+    void produce(std::vector<std::int16_t>& out, std::int64_t inputEnd);
+    // Their sums, into `sums` from `from` on (grown to room for them all,
+    // never shrunk); returns how many.
+    std::size_t sumInto(std::vector<float>& sums, std::size_t from, std::int64_t inputEnd);
+    // The sums up to input sample `lastWhole`, with the row's length in
+    // quads known to the compiler (0: not); returns the end of those written.
+    template <std::size_t RowQuads> float* produceWith(float* to, std::int64_t lastWhole);
     template <class Sample> void end(std::vector<Sample>& out);
-    float at(const float* window, double fraction) const;
 
     double nominalStep_; // input samples per output sample at factor 1
     double lowestFactor_, highestFactor_;
-    std::size_t taps_;         // per offset, a whole number of lanes
-    std::vector<float> table_; // a row of taps per offset, and one more a whole sample on
+    std::size_t taps_;        // per offset, a whole number of lanes
+    std::vector<Quad> table_; // a row of taps per offset, and one more a whole sample on
     // The input from sample historyStart_ (before the first, silence) to
-    // the last given; the next output falls at nextWhole_ + nextFraction_.
+    // the last given; the next output falls nextFraction_ (in 2^-40 of a
+    // sample) past input sample nextWhole_.
     std::vector<float> history_;
     std::int64_t historyStart_;
     std::int64_t nextWhole_ = 0;
-    double nextFraction_ = 0;
-    double step_; // input samples per output sample now, and where the slew takes it
-    double targetStep_;
+    std::uint64_t nextFraction_ = 0;
+    // Input samples per output sample now, in 2^-40 of a sample, and where
+    // the slew takes it, by slewIncrement_ an output sample.
+    std::uint64_t step_;
+    std::uint64_t targetStep_;
+    std::uint64_t slewIncrement_ = 0;
     std::size_t slewLeft_ = 0;
+    std::vector<float> sums_; // a call's 16-bit output before rounding
 };

@@ -164,7 +164,7 @@ TEST(SoundRenderer, ARichFixtureRendersToTheSameBitsInEveryBuild) {
     };
     for (const auto [resampling, expected] :
          {Case{SoundRenderer::Resampling::best, 13866317882639643554u},
-          Case{SoundRenderer::Resampling::live, 1573996675263080982u}}) {
+          Case{SoundRenderer::Resampling::live, 13592389943486381247u}}) {
         SoundRenderer renderer(48000, resampling);
         if (resampling == SoundRenderer::Resampling::live) {
             renderer.adjustLiveRatio(1.003);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -72,6 +73,45 @@ TEST(RateFollower, AtTheTargetPassesTheSoundThroughUnchanged) {
     EXPECT_TRUE(std::equal(out.begin(), out.end(), in.begin()));
     EXPECT_EQ(follower.stats().lowestRatio, 1.0);
     EXPECT_EQ(follower.stats().highestRatio, 1.0);
+}
+
+// Samples added or dropped beyond the ratio are spread over the frame:
+// every output sample lies on the input's curve where it falls, i of a
+// frame's `produced` at i * ready / produced of its `ready` input samples,
+// within the interpolation's error on a slow tone (two and a half steps,
+// with the rounding of input and output).
+TEST(RateFollower, AddedOrDroppedSamplesFollowTheInputsCurve) {
+    constexpr std::size_t target = 1880;
+    constexpr double amplitude = 10000;
+    constexpr double radiansPerSample = 2 * std::numbers::pi * 440 / 48000;
+    constexpr std::size_t frame = 686;
+    for (const std::size_t buffered : {std::size_t{0}, 2 * target}) { // adds, then drops
+        SCOPED_TRACE(buffered);
+        RateFollower follower(target);
+        std::vector<std::int16_t> in(frame), out;
+        std::size_t given = 0;
+        std::size_t consumed = 0; // input samples the output has covered
+        double worst = 0;
+        for (std::size_t f = 0; f < 20; ++f) {
+            for (std::size_t i = 0; i < frame; ++i) {
+                in[i] = static_cast<std::int16_t>(
+                    std::lround(amplitude * std::sin(radiansPerSample * static_cast<double>(given + i))));
+            }
+            given += frame;
+            follower.steer(buffered, frame);
+            out.clear();
+            follower.follow(in, out);
+            const std::size_t ready = given - consumed - 2; // two wait for the next frame
+            ASSERT_NE(out.size(), ready);
+            for (std::size_t i = 0; i < out.size(); ++i) {
+                const double at = static_cast<double>(consumed) +
+                                  static_cast<double>(i * ready) / static_cast<double>(out.size());
+                worst = std::max(worst, std::abs(out[i] - amplitude * std::sin(radiansPerSample * at)));
+            }
+            consumed += ready;
+        }
+        EXPECT_LT(worst, 3.0);
+    }
 }
 
 // A device whose clock is `offset` off the machine's plays for a minute of
