@@ -191,7 +191,7 @@ struct SentImage {
 // Frames are written into these in turn, so while the server reads one the
 // next goes into another: the server has said it is done with an image
 // long before the program comes back to it.
-constexpr std::size_t sentImages = 3;
+constexpr std::size_t sentImages = 2;
 
 } // namespace
 
