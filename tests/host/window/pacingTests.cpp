@@ -94,8 +94,8 @@ TEST(RateFollower, AddedOrDroppedSamplesFollowTheInputsCurve) {
         double worst = 0;
         for (std::size_t f = 0; f < 20; ++f) {
             for (std::size_t i = 0; i < frame; ++i) {
-                in[i] = static_cast<std::int16_t>(
-                    std::lround(amplitude * std::sin(radiansPerSample * static_cast<double>(given + i))));
+                in[i] = static_cast<std::int16_t>(std::lround(
+                    amplitude * std::sin(radiansPerSample * static_cast<double>(given + i))));
             }
             given += frame;
             follower.steer(buffered, frame);
@@ -106,7 +106,8 @@ TEST(RateFollower, AddedOrDroppedSamplesFollowTheInputsCurve) {
             for (std::size_t i = 0; i < out.size(); ++i) {
                 const double at = static_cast<double>(consumed) +
                                   static_cast<double>(i * ready) / static_cast<double>(out.size());
-                worst = std::max(worst, std::abs(out[i] - amplitude * std::sin(radiansPerSample * at)));
+                worst =
+                    std::max(worst, std::abs(out[i] - amplitude * std::sin(radiansPerSample * at)));
             }
             consumed += ready;
         }
