@@ -11,9 +11,10 @@ namespace opl2 {
 
 namespace {
 
-constexpr std::uint32_t phaseMask = (1u << 19) - 1;
-constexpr std::uint32_t phaseFractionBits = 9; // the 10-bit phase is the top of 19
-constexpr std::uint32_t wavePhases = 1024;
+constexpr std::uint32_t phaseBits = 19;
+constexpr std::uint32_t phaseMask = (1u << phaseBits) - 1;
+constexpr std::uint32_t wavePhaseBits = 10; // the wave's index is the phase's top ten bits
+constexpr std::uint32_t wavePhases = 1u << wavePhaseBits;
 constexpr std::uint16_t waveNegative = 0x8000;
 constexpr std::uint16_t waveAttenuation = 0x7FFF;
 constexpr std::uint32_t attenuationToLog = 8; // 0.1875 dB units to 1/256 octave
@@ -274,27 +275,164 @@ void Chip::write(std::uint8_t address, std::uint8_t value) {
 
 namespace {
 
-// One operator, one sample: the phase before this sample's step, the
-// envelope level before this sample's envelope step.
-inline std::int32_t operatorOutput(auto& op, std::int32_t modulation, std::uint32_t tremolo,
-                                   const EnvelopeClock::Shifts& shifts,
-                                   const MagnitudeTable& magnitudes) {
-    const std::uint32_t p =
-        ((op.phase >> phaseFractionBits) + static_cast<std::uint32_t>(modulation)) &
-        (wavePhases - 1);
-    op.phase = (op.phase + op.step) & phaseMask;
-    const std::uint32_t attenuation =
-        attenuationToLog * op.envelope.level + op.baseAttenuation + (tremolo & op.tremoloMask);
-    op.envelope.advance(shifts);
-    const std::uint32_t wave = op.wave[p];
-    const std::uint32_t log = (wave & waveAttenuation) + attenuation;
-    const std::int32_t magnitude = magnitudes[std::min(log, silentAttenuation)];
-    const std::int32_t sign = -static_cast<std::int32_t>(wave >> 15); // 0 or all ones, no branch
-    return (magnitude ^ sign) - sign;
+// The longest run through which both LFOs hold still: one tremolo step.
+constexpr std::size_t maxRun = std::size_t{1} << tremoloStepSamplesLog2;
+static_assert(maxRun == EnvelopeClock::blockSamples);
+
+// An operator's attenuation through a run (envelope, total level, key scale
+// and tremolo, in 1/256 octave) and how many samples it plays before it
+// falls idle. An idle operator stays idle until a key-on, which comes only
+// between runs; while idle its output is 0 and its phase does not move.
+// Its idle samples are given silence, which makes the wave's output 0
+// whatever the phase, so the per-sample code needs no test for them.
+struct RunAttenuation {
+    std::array<std::uint32_t, maxRun> at;
+    std::size_t playing;
+};
+
+// The envelope does not hear the phase, so it walks the whole run ahead
+// of the wave; the level before each sample's envelope step is the one
+// that sample hears.
+void envelopeRun(auto& op, std::uint32_t tremolo, std::size_t run,
+                        const EnvelopeClock::Run& clock, RunAttenuation& out) {
+    Envelope envelope = op.envelope;
+    const std::uint32_t fixed = op.baseAttenuation + (tremolo & op.tremoloMask);
+    if (!envelope.recheck && clock.steps(envelope.rate) == 0) {
+        // No stage test is due and no sample of the run steps the rate: the
+        // level holds, as through most of a note. The whole buffer is
+        // filled, a fixed count the compiler turns into a few wide stores.
+        const std::uint32_t attenuation =
+            envelope.idle() ? silentAttenuation : attenuationToLog * envelope.level + fixed;
+        out.playing = envelope.idle() ? 0 : run;
+        for (std::uint32_t& at : out.at) {
+            at = attenuation;
+        }
+        return;
+    }
+    // Between a stage test and the rate's next step nothing changes, so the
+    // walk goes from step to step.
+    std::size_t i = 0;
+    while (i < run && !envelope.idle()) {
+        if (envelope.recheck) {
+            out.at[i] = attenuationToLog * envelope.level + fixed;
+            envelope.advance(clock.shiftsAt(i));
+            ++i;
+            continue;
+        }
+        const std::uint64_t ahead = clock.steps(envelope.rate) >> i;
+        const std::size_t step =
+            ahead == 0 ? run : i + static_cast<std::size_t>(std::countr_zero(ahead));
+        const std::size_t end = std::min(step + 1, run);
+        const std::uint32_t attenuation = attenuationToLog * envelope.level + fixed;
+        for (; i < end; ++i) {
+            out.at[i] = attenuation;
+        }
+        if (step < run) {
+            envelope.advance(clock.shiftsAt(step));
+        }
+    }
+    out.playing = i;
+    for (; i < run; ++i) {
+        out.at[i] = silentAttenuation;
+    }
+    // Field by field: the compiler builds a whole copy on the stack and
+    // reads it back wider than it wrote it, a store-forwarding stall.
+    op.envelope.level = envelope.level;
+    op.envelope.stage = envelope.stage;
+    op.envelope.rate = envelope.rate;
+    op.envelope.recheck = envelope.recheck;
+}
+
+// Through a run the 19-bit phase is held at the top of 32 bits, where the
+// accumulator's wrap is the register's own and the top ten bits are the
+// wave's index.
+constexpr std::uint32_t runPhaseShift = 32 - phaseBits;
+constexpr std::uint32_t runIndexShift = 32 - wavePhaseBits;
+
+// One operator through a run, in locals the compiler can keep in
+// registers: stores to the sums could otherwise alias the channel's fields
+// and force reloads every sample.
+struct OperatorVoice {
+    std::uint32_t phase; // at the top of 32 bits
+    std::uint32_t step;
+    const std::uint16_t* wave;
+
+    // One sample: the phase before this sample's step.
+    std::int32_t play(std::int32_t modulation, std::uint32_t attenuation,
+                      const MagnitudeTable& magnitudes) {
+        const std::uint32_t p =
+            ((phase >> runIndexShift) + static_cast<std::uint32_t>(modulation)) & (wavePhases - 1);
+        phase += step;
+        const std::uint32_t sample = wave[p];
+        const std::uint32_t log = (sample & waveAttenuation) + attenuation;
+        const std::int32_t magnitude = magnitudes[std::min(log, silentAttenuation)];
+        const std::int32_t sign = -static_cast<std::int32_t>(sample >> 15); // 0 or all ones
+        return (magnitude ^ sign) - sign;
+    }
+};
+
+OperatorVoice startVoice(const auto& op) {
+    return {op.phase << runPhaseShift, op.step << runPhaseShift, op.wave};
+}
+
+// The phase moves only while the operator plays.
+void endVoice(auto& op, const RunAttenuation& attenuation) {
+    op.phase = (op.phase + static_cast<std::uint32_t>(attenuation.playing) * op.step) & phaseMask;
+}
+
+using ChannelAttenuation = std::array<RunAttenuation, 2>;
+
+struct ChannelVoice {
+    OperatorVoice modulator;
+    OperatorVoice carrier;
+    // The modulator's outputs of the last two samples: the feedback's
+    // input, and the last is what the carrier hears, one sample late.
+    std::int32_t previous;
+    std::int32_t last;
+    std::uint32_t feedbackShift;
+    std::int32_t feedbackMask;
+    std::int32_t toCarrierMask;
+    std::int32_t toOutputMask;
+
+    std::int32_t play(std::size_t i, const ChannelAttenuation& attenuation,
+                      const MagnitudeTable& magnitudes) {
+        const std::int32_t heard = last;
+        const std::int32_t feedback = ((last + previous) >> feedbackShift) & feedbackMask;
+        previous = last;
+        last = modulator.play(feedback, attenuation[0].at[i], magnitudes);
+        return carrier.play(heard & toCarrierMask, attenuation[1].at[i], magnitudes) +
+               (heard & toOutputMask);
+    }
+};
+
+// With feedback each modulator sample waits on the one before through two
+// table look-ups; only other channels' work can fill that wait, so a few
+// channels are played together, interleaved sample by sample.
+constexpr std::size_t channelsTogether = 3;
+
+// The voices' attenuations lie side by side, in the voices' order, so that
+// one register reaches them all.
+template <std::size_t Count>
+void playChannels(ChannelVoice* voices, const ChannelAttenuation* attenuations, std::size_t run,
+                  const MagnitudeTable& magnitudes, std::int32_t* sums) {
+    std::array<ChannelVoice, Count> local;
+    std::copy_n(voices, Count, local.begin());
+    for (std::size_t i = 0; i < run; ++i) {
+        std::int32_t sum = 0;
+        for (std::size_t k = 0; k < Count; ++k) {
+            sum += local[k].play(i, attenuations[k], magnitudes);
+        }
+        sums[i] += sum;
+    }
+    std::copy_n(local.begin(), Count, voices);
 }
 
 } // namespace
 
+// Each run in which the LFOs hold still is played in two passes: every
+// operator's envelope through the run, then the channels a few at a time,
+// their state in registers for the whole run. The channels' integer sums
+// do not depend on the order they are added in.
 void Chip::generate(std::int16_t* out, std::size_t count) {
     const MagnitudeTable& magnitudes = magnitudeTable();
     while (count > 0) {
@@ -315,31 +453,57 @@ void Chip::generate(std::int16_t* out, std::size_t count) {
         const std::uint64_t untilTremoloStep =
             (1u << tremoloStepSamplesLog2) - (sample_ & ((1u << tremoloStepSamplesLog2) - 1));
         const auto run = static_cast<std::size_t>(std::min<std::uint64_t>(count, untilTremoloStep));
-        for (std::size_t i = 0; i < run; ++i, ++sample_) {
-            const EnvelopeClock::Shifts& shifts = envelopeClock_.shiftsAt(sample_);
-            std::int32_t sum = 0;
-            for (Channel& ch : channels_) {
-                Operator& modulator = ch.ops[0];
-                Operator& carrier = ch.ops[1];
-                std::int32_t modulatorOut = 0;
-                if (!modulator.envelope.idle()) {
-                    const std::int32_t feedback =
-                        ((ch.lastModulator + ch.previousModulator) >> ch.feedbackShift) &
-                        ch.feedbackMask;
-                    modulatorOut = operatorOutput(modulator, feedback, tremolo, shifts, magnitudes);
-                }
-                std::int32_t carrierOut = 0;
-                if (!carrier.envelope.idle()) {
-                    carrierOut = operatorOutput(carrier, ch.lastModulator & ch.toCarrierMask,
-                                                tremolo, shifts, magnitudes);
-                }
-                // The OPL2 hands on the modulator's output of the sample before.
-                sum += carrierOut + (ch.lastModulator & ch.toOutputMask);
-                ch.previousModulator = ch.lastModulator;
-                ch.lastModulator = modulatorOut;
+
+        const EnvelopeClock::Run clock = envelopeClock_.runAt(sample_, run);
+        std::array<ChannelAttenuation, channelCount> attenuations; // by voice
+        std::array<ChannelVoice, channelCount> voices;
+        std::array<std::size_t, channelCount> voiceChannels;
+        std::size_t voiceCount = 0;
+        for (std::size_t c = 0; c < channelCount; ++c) {
+            Channel& ch = channels_[c];
+            if (ch.ops[0].envelope.idle() && ch.ops[1].envelope.idle() && ch.lastModulator == 0 &&
+                ch.previousModulator == 0) {
+                continue; // adds nothing and changes nothing
             }
-            *out++ = mixToDac(sum);
+            ChannelAttenuation& attenuation = attenuations[voiceCount];
+            envelopeRun(ch.ops[0], tremolo, run, clock, attenuation[0]);
+            envelopeRun(ch.ops[1], tremolo, run, clock, attenuation[1]);
+            voiceChannels[voiceCount] = c;
+            voices[voiceCount++] = {startVoice(ch.ops[0]),
+                                    startVoice(ch.ops[1]),
+                                    ch.previousModulator,
+                                    ch.lastModulator,
+                                    ch.feedbackShift,
+                                    ch.feedbackMask,
+                                    ch.toCarrierMask,
+                                    ch.toOutputMask};
         }
+
+        std::array<std::int32_t, maxRun> sums{};
+        std::size_t v = 0;
+        for (; v + channelsTogether <= voiceCount; v += channelsTogether) {
+            playChannels<channelsTogether>(&voices[v], &attenuations[v], run, magnitudes,
+                                           sums.data());
+        }
+        if (voiceCount - v == 2) {
+            playChannels<2>(&voices[v], &attenuations[v], run, magnitudes, sums.data());
+        } else if (voiceCount - v == 1) {
+            playChannels<1>(&voices[v], &attenuations[v], run, magnitudes, sums.data());
+        }
+        for (std::size_t k = 0; k < voiceCount; ++k) {
+            const std::size_t c = voiceChannels[k];
+            Channel& ch = channels_[c];
+            endVoice(ch.ops[0], attenuations[k][0]);
+            endVoice(ch.ops[1], attenuations[k][1]);
+            ch.previousModulator = voices[k].previous;
+            ch.lastModulator = voices[k].last;
+        }
+
+        for (std::size_t i = 0; i < run; ++i) {
+            out[i] = mixToDac(sums[i]);
+        }
+        out += run;
+        sample_ += run;
         count -= run;
     }
 }
