@@ -285,9 +285,21 @@ static_assert(maxRun == EnvelopeClock::blockSamples);
 // between runs; while idle its output is 0 and its phase does not move.
 // Its idle samples are given silence, which makes the wave's output 0
 // whatever the phase, so the per-sample code needs no test for them.
+// Filled four entries at a time: a fill may run up to three entries past
+// its end, into entries filled later or never read.
+constexpr std::size_t fillWidth = 4;
+
 struct RunAttenuation {
-    std::array<std::uint32_t, maxRun> at;
+    std::array<std::uint32_t, maxRun + fillWidth - 1> at;
     std::size_t playing;
+
+    void fill(std::size_t from, std::size_t to, std::uint32_t attenuation) {
+        for (; from < to; from += fillWidth) {
+            for (std::size_t k = 0; k < fillWidth; ++k) {
+                at[from + k] = attenuation;
+            }
+        }
+    }
 };
 
 // The envelope does not hear the phase, so it walks the whole run ahead
@@ -299,14 +311,10 @@ void envelopeRun(auto& op, std::uint32_t tremolo, std::size_t run,
     const std::uint32_t fixed = op.baseAttenuation + (tremolo & op.tremoloMask);
     if (!envelope.recheck && clock.steps(envelope.rate) == 0) {
         // No stage test is due and no sample of the run steps the rate: the
-        // level holds, as through most of a note. The whole buffer is
-        // filled, a fixed count the compiler turns into a few wide stores.
-        const std::uint32_t attenuation =
-            envelope.idle() ? silentAttenuation : attenuationToLog * envelope.level + fixed;
+        // level holds, as through most of a note.
         out.playing = envelope.idle() ? 0 : run;
-        for (std::uint32_t& at : out.at) {
-            at = attenuation;
-        }
+        out.fill(0, run,
+                 envelope.idle() ? silentAttenuation : attenuationToLog * envelope.level + fixed);
         return;
     }
     // Between a stage test and the rate's next step nothing changes, so the
@@ -323,18 +331,14 @@ void envelopeRun(auto& op, std::uint32_t tremolo, std::size_t run,
         const std::size_t step =
             ahead == 0 ? run : i + static_cast<std::size_t>(std::countr_zero(ahead));
         const std::size_t end = std::min(step + 1, run);
-        const std::uint32_t attenuation = attenuationToLog * envelope.level + fixed;
-        for (; i < end; ++i) {
-            out.at[i] = attenuation;
-        }
+        out.fill(i, end, attenuationToLog * envelope.level + fixed);
+        i = end;
         if (step < run) {
             envelope.advance(clock.shiftsAt(step));
         }
     }
     out.playing = i;
-    for (; i < run; ++i) {
-        out.at[i] = silentAttenuation;
-    }
+    out.fill(i, run, silentAttenuation);
     // Field by field: the compiler builds a whole copy on the stack and
     // reads it back wider than it wrote it, a store-forwarding stall.
     op.envelope.level = envelope.level;
@@ -343,36 +347,19 @@ void envelopeRun(auto& op, std::uint32_t tremolo, std::size_t run,
     op.envelope.recheck = envelope.recheck;
 }
 
-// Through a run the 19-bit phase is held at the top of 32 bits, where the
-// accumulator's wrap is the register's own and the top ten bits are the
-// wave's index.
-constexpr std::uint32_t runPhaseShift = 32 - phaseBits;
-constexpr std::uint32_t runIndexShift = 32 - wavePhaseBits;
-
-// One operator through a run, in locals the compiler can keep in
-// registers: stores to the sums could otherwise alias the channel's fields
-// and force reloads every sample.
-struct OperatorVoice {
-    std::uint32_t phase; // at the top of 32 bits
-    std::uint32_t step;
-    const std::uint16_t* wave;
-
-    // One sample: the phase before this sample's step.
-    std::int32_t play(std::int32_t modulation, std::uint32_t attenuation,
-                      const MagnitudeTable& magnitudes) {
-        const std::uint32_t p =
-            ((phase >> runIndexShift) + static_cast<std::uint32_t>(modulation)) & (wavePhases - 1);
-        phase += step;
-        const std::uint32_t sample = wave[p];
-        const std::uint32_t log = (sample & waveAttenuation) + attenuation;
-        const std::int32_t magnitude = magnitudes[std::min(log, silentAttenuation)];
-        const std::int32_t sign = -static_cast<std::int32_t>(sample >> 15); // 0 or all ones
-        return (magnitude ^ sign) - sign;
-    }
-};
-
-OperatorVoice startVoice(const auto& op) {
-    return {op.phase << runPhaseShift, op.step << runPhaseShift, op.wave};
+// One sample of a waveform at `phase`'s wave index plus `modulation`.
+inline std::int32_t waveAt(const std::uint16_t* wave, std::uint32_t phase,
+                           std::int32_t modulation, std::uint32_t attenuation,
+                           const MagnitudeTable& magnitudes) {
+    const std::uint32_t p =
+        ((phase >> (phaseBits - wavePhaseBits)) + static_cast<std::uint32_t>(modulation)) &
+        (wavePhases - 1);
+    // Read as signed, the entry's sign bit spreads into the whole word.
+    const std::int32_t sample = static_cast<std::int16_t>(wave[p]);
+    const std::uint32_t log = (static_cast<std::uint32_t>(sample) & waveAttenuation) + attenuation;
+    const std::int32_t magnitude = magnitudes[std::min(log, silentAttenuation)];
+    const std::int32_t sign = sample >> 15; // 0 or all ones, no branch
+    return (magnitude ^ sign) - sign;
 }
 
 // The phase moves only while the operator plays.
@@ -382,9 +369,32 @@ void endVoice(auto& op, const RunAttenuation& attenuation) {
 
 using ChannelAttenuation = std::array<RunAttenuation, 2>;
 
+// Through a run a channel's two phases share one 64-bit word, the
+// modulator's in the low half, the carrier's in the high half, so that one
+// add steps both and the pair takes one register. The 13 bits above each
+// 19-bit phase take its carries through a run; the wave's index drops them.
+constexpr std::uint32_t carrierPhaseShift = 32;
+// The largest F-number, raised by the deepest vibrato, at the top block and
+// multiplier.
+constexpr std::uint32_t largestStep = phaseStep(1023 + (1023 >> 7), 7, doubledMultipliers[15]);
+static_assert(std::uint64_t{phaseMask} + maxRun * std::uint64_t{largestStep} <= 0xFFFFFFFF);
+
+std::uint64_t phasePair(std::uint32_t modulator, std::uint32_t carrier) {
+    return modulator | std::uint64_t{carrier} << carrierPhaseShift;
+}
+
+// The usual channel, feedback on and the modulator into the carrier, has
+// code of its own without the masks.
+enum class Wiring { feedbackIntoCarrier, any };
+
+// A channel through a run, in locals the compiler can keep in registers:
+// stores to the sums could otherwise alias the channel's fields and force
+// reloads every sample.
 struct ChannelVoice {
-    OperatorVoice modulator;
-    OperatorVoice carrier;
+    std::uint64_t phases;
+    std::uint64_t steps;
+    const std::uint16_t* modulatorWave;
+    const std::uint16_t* carrierWave;
     // The modulator's outputs of the last two samples: the feedback's
     // input, and the last is what the carrier hears, one sample late.
     std::int32_t previous;
@@ -394,14 +404,27 @@ struct ChannelVoice {
     std::int32_t toCarrierMask;
     std::int32_t toOutputMask;
 
+    // One sample: the phases before this sample's step.
+    template <Wiring wiring>
     std::int32_t play(std::size_t i, const ChannelAttenuation& attenuation,
                       const MagnitudeTable& magnitudes) {
+        const auto modulatorPhase = static_cast<std::uint32_t>(phases);
+        const auto carrierPhase = static_cast<std::uint32_t>(phases >> carrierPhaseShift);
+        phases += steps;
         const std::int32_t heard = last;
-        const std::int32_t feedback = ((last + previous) >> feedbackShift) & feedbackMask;
+        std::int32_t feedback = (last + previous) >> feedbackShift;
+        if constexpr (wiring == Wiring::any) {
+            feedback &= feedbackMask;
+        }
         previous = last;
-        last = modulator.play(feedback, attenuation[0].at[i], magnitudes);
-        return carrier.play(heard & toCarrierMask, attenuation[1].at[i], magnitudes) +
-               (heard & toOutputMask);
+        last = waveAt(modulatorWave, modulatorPhase, feedback, attenuation[0].at[i], magnitudes);
+        if constexpr (wiring == Wiring::feedbackIntoCarrier) {
+            return waveAt(carrierWave, carrierPhase, heard, attenuation[1].at[i], magnitudes);
+        } else {
+            return waveAt(carrierWave, carrierPhase, heard & toCarrierMask, attenuation[1].at[i],
+                          magnitudes) +
+                   (heard & toOutputMask);
+        }
     }
 };
 
@@ -412,7 +435,7 @@ constexpr std::size_t channelsTogether = 3;
 
 // The voices' attenuations lie side by side, in the voices' order, so that
 // one register reaches them all.
-template <std::size_t Count>
+template <std::size_t Count, Wiring wiring = Wiring::any>
 void playChannels(ChannelVoice* voices, const ChannelAttenuation* attenuations, std::size_t run,
                   const MagnitudeTable& magnitudes, std::int32_t* sums) {
     std::array<ChannelVoice, Count> local;
@@ -420,7 +443,7 @@ void playChannels(ChannelVoice* voices, const ChannelAttenuation* attenuations, 
     for (std::size_t i = 0; i < run; ++i) {
         std::int32_t sum = 0;
         for (std::size_t k = 0; k < Count; ++k) {
-            sum += local[k].play(i, attenuations[k], magnitudes);
+            sum += local[k].template play<wiring>(i, attenuations[k], magnitudes);
         }
         sums[i] += sum;
     }
@@ -455,32 +478,52 @@ void Chip::generate(std::int16_t* out, std::size_t count) {
         const auto run = static_cast<std::size_t>(std::min<std::uint64_t>(count, untilTremoloStep));
 
         const EnvelopeClock::Run clock = envelopeClock_.runAt(sample_, run);
+        // The channels to play, the usual wiring first.
+        std::array<std::size_t, channelCount> order;
+        std::size_t voiceCount = 0;
+        std::size_t usual = 0;
+        for (std::size_t pass = 0; pass < 2; ++pass) {
+            for (std::size_t c = 0; c < channelCount; ++c) {
+                const Channel& ch = channels_[c];
+                if (ch.ops[0].envelope.idle() && ch.ops[1].envelope.idle() &&
+                    ch.lastModulator == 0 && ch.previousModulator == 0) {
+                    continue; // adds nothing and changes nothing
+                }
+                const bool isUsual = ch.feedbackMask != 0 && ch.toCarrierMask != 0;
+                if (isUsual == (pass == 0)) {
+                    order[voiceCount++] = c;
+                }
+            }
+            if (pass == 0) {
+                usual = voiceCount;
+            }
+        }
         std::array<ChannelAttenuation, channelCount> attenuations; // by voice
         std::array<ChannelVoice, channelCount> voices;
-        std::array<std::size_t, channelCount> voiceChannels;
-        std::size_t voiceCount = 0;
-        for (std::size_t c = 0; c < channelCount; ++c) {
-            Channel& ch = channels_[c];
-            if (ch.ops[0].envelope.idle() && ch.ops[1].envelope.idle() && ch.lastModulator == 0 &&
-                ch.previousModulator == 0) {
-                continue; // adds nothing and changes nothing
-            }
-            ChannelAttenuation& attenuation = attenuations[voiceCount];
-            envelopeRun(ch.ops[0], tremolo, run, clock, attenuation[0]);
-            envelopeRun(ch.ops[1], tremolo, run, clock, attenuation[1]);
-            voiceChannels[voiceCount] = c;
-            voices[voiceCount++] = {startVoice(ch.ops[0]),
-                                    startVoice(ch.ops[1]),
-                                    ch.previousModulator,
-                                    ch.lastModulator,
-                                    ch.feedbackShift,
-                                    ch.feedbackMask,
-                                    ch.toCarrierMask,
-                                    ch.toOutputMask};
+        for (std::size_t v = 0; v < voiceCount; ++v) {
+            Channel& ch = channels_[order[v]];
+            envelopeRun(ch.ops[0], tremolo, run, clock, attenuations[v][0]);
+            envelopeRun(ch.ops[1], tremolo, run, clock, attenuations[v][1]);
+            const Operator& modulator = ch.ops[0];
+            const Operator& carrier = ch.ops[1];
+            voices[v] = {phasePair(modulator.phase, carrier.phase),
+                         phasePair(modulator.step, carrier.step),
+                         modulator.wave,
+                         carrier.wave,
+                         ch.previousModulator,
+                         ch.lastModulator,
+                         ch.feedbackShift,
+                         ch.feedbackMask,
+                         ch.toCarrierMask,
+                         ch.toOutputMask};
         }
 
         std::array<std::int32_t, maxRun> sums{};
         std::size_t v = 0;
+        for (; v + channelsTogether <= usual; v += channelsTogether) {
+            playChannels<channelsTogether, Wiring::feedbackIntoCarrier>(
+                &voices[v], &attenuations[v], run, magnitudes, sums.data());
+        }
         for (; v + channelsTogether <= voiceCount; v += channelsTogether) {
             playChannels<channelsTogether>(&voices[v], &attenuations[v], run, magnitudes,
                                            sums.data());
@@ -491,8 +534,7 @@ void Chip::generate(std::int16_t* out, std::size_t count) {
             playChannels<1>(&voices[v], &attenuations[v], run, magnitudes, sums.data());
         }
         for (std::size_t k = 0; k < voiceCount; ++k) {
-            const std::size_t c = voiceChannels[k];
-            Channel& ch = channels_[c];
+            Channel& ch = channels_[order[k]];
             endVoice(ch.ops[0], attenuations[k][0]);
             endVoice(ch.ops[1], attenuations[k][1]);
             ch.previousModulator = voices[k].previous;
