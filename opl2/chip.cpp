@@ -305,8 +305,8 @@ struct RunAttenuation {
 // The envelope does not hear the phase, so it walks the whole run ahead
 // of the wave; the level before each sample's envelope step is the one
 // that sample hears.
-void envelopeRun(auto& op, std::uint32_t tremolo, std::size_t run,
-                        const EnvelopeClock::Run& clock, RunAttenuation& out) {
+void envelopeRun(auto& op, std::uint32_t tremolo, std::size_t run, const EnvelopeClock::Run& clock,
+                 RunAttenuation& out) {
     Envelope envelope = op.envelope;
     const std::uint32_t fixed = op.baseAttenuation + (tremolo & op.tremoloMask);
     if (!envelope.recheck && clock.steps(envelope.rate) == 0) {
@@ -348,9 +348,8 @@ void envelopeRun(auto& op, std::uint32_t tremolo, std::size_t run,
 }
 
 // One sample of a waveform at `phase`'s wave index plus `modulation`.
-inline std::int32_t waveAt(const std::uint16_t* wave, std::uint32_t phase,
-                           std::int32_t modulation, std::uint32_t attenuation,
-                           const MagnitudeTable& magnitudes) {
+inline std::int32_t waveAt(const std::uint16_t* wave, std::uint32_t phase, std::int32_t modulation,
+                           std::uint32_t attenuation, const MagnitudeTable& magnitudes) {
     const std::uint32_t p =
         ((phase >> (phaseBits - wavePhaseBits)) + static_cast<std::uint32_t>(modulation)) &
         (wavePhases - 1);

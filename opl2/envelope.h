@@ -55,7 +55,9 @@ public:
         // The shifts of the run's sample `i`.
         const Shifts& shiftsAt(std::size_t i) const { return rows_[rowAt(first_ + i)]; }
         // The run's samples that step `rate`, from bit 0.
-        std::uint64_t steps(std::size_t rate) const { return ((*block_)[rate] >> offset_) & within_; }
+        std::uint64_t steps(std::size_t rate) const {
+            return ((*block_)[rate] >> offset_) & within_;
+        }
 
     private:
         friend class EnvelopeClock;
