@@ -285,14 +285,14 @@ static_assert(maxRun == EnvelopeClock::blockSamples);
 // between runs; while idle its output is 0 and its phase does not move.
 // Its idle samples are given silence, which makes the wave's output 0
 // whatever the phase, so the per-sample code needs no test for them.
-// Filled four entries at a time: a fill may run up to three entries past
-// its end, into entries filled later or never read.
 constexpr std::size_t fillWidth = 4;
 
 struct RunAttenuation {
     std::array<std::uint32_t, maxRun + fillWidth - 1> at;
     std::size_t playing;
 
+    // Four entries at a time: a fill may run up to three entries past its
+    // end, into entries the run fills later in order or never reads.
     void fill(std::size_t from, std::size_t to, std::uint32_t attenuation) {
         for (; from < to; from += fillWidth) {
             for (std::size_t k = 0; k < fillWidth; ++k) {
