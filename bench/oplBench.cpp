@@ -1,8 +1,10 @@
-// The chip model's speed: native-rate samples per second with all nine
-// channels keyed on (items_per_second), single thread. The goal is 10
-// million, 200 times real time.
+// The chip model's speed: native-rate samples per second (items_per_second),
+// single thread, with all nine channels keyed on, with notes starting and
+// ending as in a song, and silent. The goal is 10 million, 200 times real
+// time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -50,6 +52,37 @@ void nineChannelsKeyedOn(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * blockSamples);
 }
 BENCHMARK(nineChannelsKeyedOn)->ArgName("additive")->Arg(0)->Arg(1);
+
+// Closer to a song: a note starts on one channel and ends on another at
+// each player tick, so that envelopes attack, decay and release and some
+// channels fall idle, and the chip is called in the short pieces a renderer
+// asks for between register writes.
+void notesComingAndGoing(benchmark::State& state) {
+    opl2::Chip chip;
+    keyNineChannels(chip, false);
+    constexpr std::int64_t tickSamples = 888; // 56 ticks a second
+    constexpr std::array<std::size_t, 4> pieces{37, 251, 90, 510};
+    std::array<std::int16_t, static_cast<std::size_t>(tickSamples)> out{};
+    int tick = 0;
+    for (auto _ : state) {
+        const int starting = tick % opl2::channelCount;
+        const int ending = (tick + 4) % opl2::channelCount;
+        const auto keyBlock = [](int ch) { return static_cast<std::uint8_t>(0xB0 + ch); };
+        const auto block = [](int ch) { return static_cast<std::uint8_t>(0x11 + 4 * (ch % 3)); };
+        chip.write(keyBlock(ending), block(ending));
+        chip.write(keyBlock(starting), static_cast<std::uint8_t>(block(starting) | 0x20));
+        for (std::size_t done = 0, k = 0; done < out.size(); ++k) {
+            const std::size_t piece = std::min(pieces[k % pieces.size()], out.size() - done);
+            chip.generate(out.data() + done, piece);
+            done += piece;
+        }
+        ++tick;
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * tickSamples);
+}
+BENCHMARK(notesComingAndGoing);
 
 void silentChip(benchmark::State& state) {
     opl2::Chip chip;

@@ -11,9 +11,10 @@ namespace opl2 {
 
 namespace {
 
-constexpr std::uint32_t phaseMask = (1u << 19) - 1;
-constexpr std::uint32_t phaseFractionBits = 9; // the 10-bit phase is the top of 19
-constexpr std::uint32_t wavePhases = 1024;
+constexpr std::uint32_t phaseBits = 19;
+constexpr std::uint32_t phaseMask = (1u << phaseBits) - 1;
+constexpr std::uint32_t wavePhaseBits = 10; // the wave's index is the phase's top ten bits
+constexpr std::uint32_t wavePhases = 1u << wavePhaseBits;
 constexpr std::uint16_t waveNegative = 0x8000;
 constexpr std::uint16_t waveAttenuation = 0x7FFF;
 constexpr std::uint32_t attenuationToLog = 8; // 0.1875 dB units to 1/256 octave
@@ -274,27 +275,186 @@ void Chip::write(std::uint8_t address, std::uint8_t value) {
 
 namespace {
 
-// One operator, one sample: the phase before this sample's step, the
-// envelope level before this sample's envelope step.
-inline std::int32_t operatorOutput(auto& op, std::int32_t modulation, std::uint32_t tremolo,
-                                   const EnvelopeClock::Shifts& shifts,
-                                   const MagnitudeTable& magnitudes) {
+// The longest run through which both LFOs hold still: one tremolo step.
+constexpr std::size_t maxRun = std::size_t{1} << tremoloStepSamplesLog2;
+static_assert(maxRun == EnvelopeClock::blockSamples);
+
+// An operator's attenuation through a run (envelope, total level, key scale
+// and tremolo, in 1/256 octave) and how many samples it plays before it
+// falls idle. An idle operator stays idle until a key-on, which comes only
+// between runs; while idle its output is 0 and its phase does not move.
+// Its idle samples are given silence, which makes the wave's output 0
+// whatever the phase, so the per-sample code needs no test for them.
+constexpr std::size_t fillWidth = 4;
+
+struct RunAttenuation {
+    std::array<std::uint32_t, maxRun + fillWidth - 1> at;
+    std::size_t playing;
+
+    // Four entries at a time: a fill may run up to three entries past its
+    // end, into entries the run fills later in order or never reads.
+    void fill(std::size_t from, std::size_t to, std::uint32_t attenuation) {
+        for (; from < to; from += fillWidth) {
+            for (std::size_t k = 0; k < fillWidth; ++k) {
+                at[from + k] = attenuation;
+            }
+        }
+    }
+};
+
+// The envelope does not hear the phase, so it walks the whole run ahead
+// of the wave; the level before each sample's envelope step is the one
+// that sample hears.
+void envelopeRun(auto& op, std::uint32_t tremolo, std::size_t run, const EnvelopeClock::Run& clock,
+                 RunAttenuation& out) {
+    Envelope envelope = op.envelope;
+    const std::uint32_t fixed = op.baseAttenuation + (tremolo & op.tremoloMask);
+    if (!envelope.recheck && clock.steps(envelope.rate) == 0) {
+        // No stage test is due and no sample of the run steps the rate: the
+        // level holds, as through most of a note.
+        out.playing = envelope.idle() ? 0 : run;
+        out.fill(0, run,
+                 envelope.idle() ? silentAttenuation : attenuationToLog * envelope.level + fixed);
+        return;
+    }
+    // Between a stage test and the rate's next step nothing changes, so the
+    // walk goes from step to step.
+    std::size_t i = 0;
+    while (i < run && !envelope.idle()) {
+        if (envelope.recheck) {
+            out.at[i] = attenuationToLog * envelope.level + fixed;
+            envelope.advance(clock.shiftsAt(i));
+            ++i;
+            continue;
+        }
+        const std::uint64_t ahead = clock.steps(envelope.rate) >> i;
+        const std::size_t step =
+            ahead == 0 ? run : i + static_cast<std::size_t>(std::countr_zero(ahead));
+        const std::size_t end = std::min(step + 1, run);
+        out.fill(i, end, attenuationToLog * envelope.level + fixed);
+        i = end;
+        if (step < run) {
+            envelope.advance(clock.shiftsAt(step));
+        }
+    }
+    out.playing = i;
+    out.fill(i, run, silentAttenuation);
+    // Field by field: the compiler builds a whole copy on the stack and
+    // reads it back wider than it wrote it, a store-forwarding stall.
+    op.envelope.level = envelope.level;
+    op.envelope.stage = envelope.stage;
+    op.envelope.rate = envelope.rate;
+    op.envelope.recheck = envelope.recheck;
+}
+
+// One sample of a waveform at `phase`'s wave index plus `modulation`.
+inline std::int32_t waveAt(const std::uint16_t* wave, std::uint32_t phase, std::int32_t modulation,
+                           std::uint32_t attenuation, const MagnitudeTable& magnitudes) {
     const std::uint32_t p =
-        ((op.phase >> phaseFractionBits) + static_cast<std::uint32_t>(modulation)) &
+        ((phase >> (phaseBits - wavePhaseBits)) + static_cast<std::uint32_t>(modulation)) &
         (wavePhases - 1);
-    op.phase = (op.phase + op.step) & phaseMask;
-    const std::uint32_t attenuation =
-        attenuationToLog * op.envelope.level + op.baseAttenuation + (tremolo & op.tremoloMask);
-    op.envelope.advance(shifts);
-    const std::uint32_t wave = op.wave[p];
-    const std::uint32_t log = (wave & waveAttenuation) + attenuation;
+    // Read as signed, the entry's sign bit spreads into the whole word.
+    const std::int32_t sample = static_cast<std::int16_t>(wave[p]);
+    const std::uint32_t log = (static_cast<std::uint32_t>(sample) & waveAttenuation) + attenuation;
     const std::int32_t magnitude = magnitudes[std::min(log, silentAttenuation)];
-    const std::int32_t sign = -static_cast<std::int32_t>(wave >> 15); // 0 or all ones, no branch
+    const std::int32_t sign = sample >> 15; // 0 or all ones, no branch
     return (magnitude ^ sign) - sign;
+}
+
+// The phase moves only while the operator plays.
+void endVoice(auto& op, const RunAttenuation& attenuation) {
+    op.phase = (op.phase + static_cast<std::uint32_t>(attenuation.playing) * op.step) & phaseMask;
+}
+
+using ChannelAttenuation = std::array<RunAttenuation, 2>;
+
+// Through a run a channel's two phases share one 64-bit word, the
+// modulator's in the low half, the carrier's in the high half, so that one
+// add steps both and the pair takes one register. The 13 bits above each
+// 19-bit phase take its carries through a run; the wave's index drops them.
+constexpr std::uint32_t carrierPhaseShift = 32;
+// The largest F-number, raised by the deepest vibrato, at the top block and
+// multiplier.
+constexpr std::uint32_t largestStep = phaseStep(1023 + (1023 >> 7), 7, doubledMultipliers[15]);
+static_assert(std::uint64_t{phaseMask} + maxRun * std::uint64_t{largestStep} <= 0xFFFFFFFF);
+
+std::uint64_t phasePair(std::uint32_t modulator, std::uint32_t carrier) {
+    return modulator | std::uint64_t{carrier} << carrierPhaseShift;
+}
+
+// The usual channel, feedback on and the modulator into the carrier, has
+// code of its own without the masks.
+enum class Wiring { feedbackIntoCarrier, any };
+
+// A channel through a run, in locals the compiler can keep in registers:
+// stores to the sums could otherwise alias the channel's fields and force
+// reloads every sample.
+struct ChannelVoice {
+    std::uint64_t phases;
+    std::uint64_t steps;
+    const std::uint16_t* modulatorWave;
+    const std::uint16_t* carrierWave;
+    // The modulator's outputs of the last two samples: the feedback's
+    // input, and the last is what the carrier hears, one sample late.
+    std::int32_t previous;
+    std::int32_t last;
+    std::uint32_t feedbackShift;
+    std::int32_t feedbackMask;
+    std::int32_t toCarrierMask;
+    std::int32_t toOutputMask;
+
+    // One sample: the phases before this sample's step.
+    template <Wiring wiring>
+    std::int32_t play(std::size_t i, const ChannelAttenuation& attenuation,
+                      const MagnitudeTable& magnitudes) {
+        const auto modulatorPhase = static_cast<std::uint32_t>(phases);
+        const auto carrierPhase = static_cast<std::uint32_t>(phases >> carrierPhaseShift);
+        phases += steps;
+        const std::int32_t heard = last;
+        std::int32_t feedback = (last + previous) >> feedbackShift;
+        if constexpr (wiring == Wiring::any) {
+            feedback &= feedbackMask;
+        }
+        previous = last;
+        last = waveAt(modulatorWave, modulatorPhase, feedback, attenuation[0].at[i], magnitudes);
+        if constexpr (wiring == Wiring::feedbackIntoCarrier) {
+            return waveAt(carrierWave, carrierPhase, heard, attenuation[1].at[i], magnitudes);
+        } else {
+            return waveAt(carrierWave, carrierPhase, heard & toCarrierMask, attenuation[1].at[i],
+                          magnitudes) +
+                   (heard & toOutputMask);
+        }
+    }
+};
+
+// With feedback each modulator sample waits on the one before through two
+// table look-ups; only other channels' work can fill that wait, so a few
+// channels are played together, interleaved sample by sample.
+constexpr std::size_t channelsTogether = 3;
+
+// The voices' attenuations lie side by side, in the voices' order, so that
+// one register reaches them all.
+template <std::size_t Count, Wiring wiring = Wiring::any>
+void playChannels(ChannelVoice* voices, const ChannelAttenuation* attenuations, std::size_t run,
+                  const MagnitudeTable& magnitudes, std::int32_t* sums) {
+    std::array<ChannelVoice, Count> local;
+    std::copy_n(voices, Count, local.begin());
+    for (std::size_t i = 0; i < run; ++i) {
+        std::int32_t sum = 0;
+        for (std::size_t k = 0; k < Count; ++k) {
+            sum += local[k].template play<wiring>(i, attenuations[k], magnitudes);
+        }
+        sums[i] += sum;
+    }
+    std::copy_n(local.begin(), Count, voices);
 }
 
 } // namespace
 
+// Each run in which the LFOs hold still is played in two passes: every
+// operator's envelope through the run, then the channels a few at a time,
+// their state in registers for the whole run. The channels' integer sums
+// do not depend on the order they are added in.
 void Chip::generate(std::int16_t* out, std::size_t count) {
     const MagnitudeTable& magnitudes = magnitudeTable();
     while (count > 0) {
@@ -315,31 +475,76 @@ void Chip::generate(std::int16_t* out, std::size_t count) {
         const std::uint64_t untilTremoloStep =
             (1u << tremoloStepSamplesLog2) - (sample_ & ((1u << tremoloStepSamplesLog2) - 1));
         const auto run = static_cast<std::size_t>(std::min<std::uint64_t>(count, untilTremoloStep));
-        for (std::size_t i = 0; i < run; ++i, ++sample_) {
-            const EnvelopeClock::Shifts& shifts = envelopeClock_.shiftsAt(sample_);
-            std::int32_t sum = 0;
-            for (Channel& ch : channels_) {
-                Operator& modulator = ch.ops[0];
-                Operator& carrier = ch.ops[1];
-                std::int32_t modulatorOut = 0;
-                if (!modulator.envelope.idle()) {
-                    const std::int32_t feedback =
-                        ((ch.lastModulator + ch.previousModulator) >> ch.feedbackShift) &
-                        ch.feedbackMask;
-                    modulatorOut = operatorOutput(modulator, feedback, tremolo, shifts, magnitudes);
+
+        const EnvelopeClock::Run clock = envelopeClock_.runAt(sample_, run);
+        // The channels to play, the usual wiring first.
+        std::array<std::size_t, channelCount> order;
+        std::size_t voiceCount = 0;
+        std::size_t usual = 0;
+        for (std::size_t pass = 0; pass < 2; ++pass) {
+            for (std::size_t c = 0; c < channelCount; ++c) {
+                const Channel& ch = channels_[c];
+                if (ch.ops[0].envelope.idle() && ch.ops[1].envelope.idle() &&
+                    ch.lastModulator == 0 && ch.previousModulator == 0) {
+                    continue; // adds nothing and changes nothing
                 }
-                std::int32_t carrierOut = 0;
-                if (!carrier.envelope.idle()) {
-                    carrierOut = operatorOutput(carrier, ch.lastModulator & ch.toCarrierMask,
-                                                tremolo, shifts, magnitudes);
+                const bool isUsual = ch.feedbackMask != 0 && ch.toCarrierMask != 0;
+                if (isUsual == (pass == 0)) {
+                    order[voiceCount++] = c;
                 }
-                // The OPL2 hands on the modulator's output of the sample before.
-                sum += carrierOut + (ch.lastModulator & ch.toOutputMask);
-                ch.previousModulator = ch.lastModulator;
-                ch.lastModulator = modulatorOut;
             }
-            *out++ = mixToDac(sum);
+            if (pass == 0) {
+                usual = voiceCount;
+            }
         }
+        std::array<ChannelAttenuation, channelCount> attenuations; // by voice
+        std::array<ChannelVoice, channelCount> voices;
+        for (std::size_t v = 0; v < voiceCount; ++v) {
+            Channel& ch = channels_[order[v]];
+            envelopeRun(ch.ops[0], tremolo, run, clock, attenuations[v][0]);
+            envelopeRun(ch.ops[1], tremolo, run, clock, attenuations[v][1]);
+            const Operator& modulator = ch.ops[0];
+            const Operator& carrier = ch.ops[1];
+            voices[v] = {phasePair(modulator.phase, carrier.phase),
+                         phasePair(modulator.step, carrier.step),
+                         modulator.wave,
+                         carrier.wave,
+                         ch.previousModulator,
+                         ch.lastModulator,
+                         ch.feedbackShift,
+                         ch.feedbackMask,
+                         ch.toCarrierMask,
+                         ch.toOutputMask};
+        }
+
+        std::array<std::int32_t, maxRun> sums{};
+        std::size_t v = 0;
+        for (; v + channelsTogether <= usual; v += channelsTogether) {
+            playChannels<channelsTogether, Wiring::feedbackIntoCarrier>(
+                &voices[v], &attenuations[v], run, magnitudes, sums.data());
+        }
+        for (; v + channelsTogether <= voiceCount; v += channelsTogether) {
+            playChannels<channelsTogether>(&voices[v], &attenuations[v], run, magnitudes,
+                                           sums.data());
+        }
+        if (voiceCount - v == 2) {
+            playChannels<2>(&voices[v], &attenuations[v], run, magnitudes, sums.data());
+        } else if (voiceCount - v == 1) {
+            playChannels<1>(&voices[v], &attenuations[v], run, magnitudes, sums.data());
+        }
+        for (std::size_t k = 0; k < voiceCount; ++k) {
+            Channel& ch = channels_[order[k]];
+            endVoice(ch.ops[0], attenuations[k][0]);
+            endVoice(ch.ops[1], attenuations[k][1]);
+            ch.previousModulator = voices[k].previous;
+            ch.lastModulator = voices[k].last;
+        }
+
+        for (std::size_t i = 0; i < run; ++i) {
+            out[i] = mixToDac(sums[i]);
+        }
+        out += run;
+        sample_ += run;
         count -= run;
     }
 }

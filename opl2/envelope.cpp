@@ -57,6 +57,39 @@ ShiftRows buildRows() {
 EnvelopeClock::EnvelopeClock() {
     static const ShiftRows rows = buildRows();
     rows_ = rows.data();
+    // Each case's block, from a first counter value with that many
+    // trailing zeros in its low 13 bits.
+    static const std::array<BlockSteps, blockCases> blocks = [] {
+        std::array<BlockSteps, blockCases> built{};
+        for (std::size_t c = 0; c < blockCases; ++c) {
+            const auto zeros = static_cast<std::uint32_t>(blockFirstZeros + c);
+            const std::uint64_t counter = zeros == counterBits ? 0 : std::uint64_t{1} << zeros;
+            for (std::size_t i = 0; i < blockSamples; ++i) {
+                const Shifts& shifts = rows[rowAt(2 * counter + i)];
+                for (std::size_t rate = 0; rate <= maxRate; ++rate) {
+                    if (shifts[rate] != 0) {
+                        built[c][rate] |= std::uint64_t{1} << i;
+                    }
+                }
+            }
+        }
+        return built;
+    }();
+    blocks_ = &blocks;
+}
+
+EnvelopeClock::Run EnvelopeClock::runAt(std::uint64_t sample, std::size_t count) const {
+    const std::uint64_t blockStart = sample & ~std::uint64_t{blockSamples - 1};
+    const auto firstCounter = static_cast<std::uint32_t>((blockStart >> 1) & counterMask);
+    const auto zeros =
+        static_cast<std::uint32_t>(std::countr_zero(firstCounter | (counterMask + 1)));
+    Run run;
+    run.rows_ = rows_;
+    run.block_ = &(*blocks_)[zeros - blockFirstZeros];
+    run.first_ = sample;
+    run.offset_ = static_cast<std::uint32_t>(sample - blockStart);
+    run.within_ = count >= blockSamples ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+    return run;
 }
 
 } // namespace opl2

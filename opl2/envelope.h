@@ -40,13 +40,35 @@ public:
 
     EnvelopeClock();
     // The shifts of sample `sample` counted from reset.
-    const Shifts& shiftsAt(std::uint64_t sample) const {
-        const std::uint64_t counter = sample >> 1;
-        const auto low = static_cast<std::uint32_t>(counter & counterMask);
-        // All 13 bits clear counts as 13 trailing zeros: no slow rate matches.
-        const auto zeros = static_cast<std::uint32_t>(std::countr_zero(low | (counterMask + 1)));
-        return rows_[rowIndex((sample & 1) != 0, zeros, static_cast<std::uint32_t>(counter & 3))];
-    }
+    const Shifts& shiftsAt(std::uint64_t sample) const { return rows_[rowAt(sample)]; }
+
+    // A block is 64 samples from a multiple of 64: 32 counter values from
+    // a multiple of 32, so that blocks differ only in their first counter
+    // value's trailing zeros, 5 up to 13.
+    static constexpr std::size_t blockSamples = 64;
+    // Of each rate, the samples of a block that step it, one bit each.
+    using BlockSteps = std::array<std::uint64_t, maxRate + 1>;
+
+    // The clock through a run of samples within one block.
+    class Run {
+    public:
+        // The shifts of the run's sample `i`.
+        const Shifts& shiftsAt(std::size_t i) const { return rows_[rowAt(first_ + i)]; }
+        // The run's samples that step `rate`, from bit 0.
+        std::uint64_t steps(std::size_t rate) const {
+            return ((*block_)[rate] >> offset_) & within_;
+        }
+
+    private:
+        friend class EnvelopeClock;
+        const Shifts* rows_;
+        const BlockSteps* block_;
+        std::uint64_t first_;
+        std::uint32_t offset_;
+        std::uint64_t within_;
+    };
+    // `count` samples (1..64) from `sample` on, all in one block.
+    Run runAt(std::uint64_t sample, std::size_t count) const;
 
     // Every sample's shifts depend only on (which sample of the pair,
     // trailing zeros of the pair counter's low 13 bits, counter mod 4).
@@ -60,7 +82,19 @@ public:
     }
 
 private:
+    static std::size_t rowAt(std::uint64_t sample) {
+        const std::uint64_t counter = sample >> 1;
+        const auto low = static_cast<std::uint32_t>(counter & counterMask);
+        // All 13 bits clear counts as 13 trailing zeros: no slow rate matches.
+        const auto zeros = static_cast<std::uint32_t>(std::countr_zero(low | (counterMask + 1)));
+        return rowIndex((sample & 1) != 0, zeros, static_cast<std::uint32_t>(counter & 3));
+    }
+
+    static constexpr std::uint32_t blockFirstZeros = 5;
+    static constexpr std::size_t blockCases = zeroCases - blockFirstZeros;
+
     const Shifts* rows_;
+    const std::array<BlockSteps, blockCases>* blocks_;
 };
 
 // One envelope step per sample: stage changes first, then the rate's step.

@@ -208,6 +208,85 @@ TEST(Opl2Chip, NineLoudChannelsSaturate) {
     EXPECT_EQ(range(out), std::make_pair(-32768, 32704));
 }
 
+// Every channel differently wired and shaped: feedback or none, either
+// connection, all four waveforms, tremolo and vibrato, slow and fast
+// envelopes, some of which end within the render.
+void keyMixedChannels(Chip& chip) {
+    chip.write(0x01, 0x20);
+    chip.write(0xBD, 0xC0);
+    for (int ch = 0; ch < channelCount; ++ch) {
+        const auto c = static_cast<std::uint8_t>(ch);
+        for (int which = 0; which < 2; ++which) {
+            const auto w = static_cast<std::uint8_t>(which);
+            chip.write(reg::operatorRegister(reg::characteristic, ch, which),
+                       static_cast<std::uint8_t>((c & 1 ? 0x80 : 0) | (c & 2 ? 0x40 : 0) |
+                                                 (c % 3 == 0 ? 0x20 : 0) | (1 + c + w) % 16));
+            chip.write(reg::operatorRegister(reg::levels, ch, which),
+                       static_cast<std::uint8_t>(which == 0 ? 0x40 + 3 * c : 0x80 * (c & 1)));
+            chip.write(reg::operatorRegister(reg::attackDecay, ch, which),
+                       static_cast<std::uint8_t>(0x8F + 0x10 * (c % 7) - 2 * w));
+            chip.write(reg::operatorRegister(reg::sustainRelease, ch, which),
+                       static_cast<std::uint8_t>(0x20 * (c % 4) + 0x0F - c));
+            chip.write(reg::operatorRegister(reg::waveform, ch, which),
+                       static_cast<std::uint8_t>((c + w) % 4));
+        }
+        chip.write(static_cast<std::uint8_t>(0xC0 + ch), static_cast<std::uint8_t>(c % 8 * 2 + (c > 5)));
+        chip.write(static_cast<std::uint8_t>(0xA0 + ch), static_cast<std::uint8_t>(0x31 + 27 * c));
+        chip.write(static_cast<std::uint8_t>(0xB0 + ch), static_cast<std::uint8_t>(0x21 + 4 * (c % 8)));
+    }
+}
+
+// The chip works through the samples in runs; where the calls cut them
+// must not show in the samples or the operators' state, and an operator
+// whose release ended stays where it stopped.
+TEST(Opl2Chip, SamplesDoNotDependOnHowTheCallsCutThem) {
+    constexpr std::size_t total = 30000;
+    Chip whole;
+    keyMixedChannels(whole);
+    const auto expected = render(whole, total / 2);
+    for (int ch = 0; ch < channelCount; ++ch) {
+        whole.write(static_cast<std::uint8_t>(0xB0 + ch), 0x01); // key off: release
+    }
+    const auto rest = render(whole, total / 2);
+
+    Chip cut;
+    keyMixedChannels(cut);
+    std::vector<std::int16_t> pieces;
+    constexpr std::size_t sizes[] = {1, 2, 63, 64, 65, 3, 127, 500, 1, 1000};
+    for (std::size_t k = 0; pieces.size() < total; ++k) {
+        if (pieces.size() == total / 2) {
+            for (int ch = 0; ch < channelCount; ++ch) {
+                cut.write(static_cast<std::uint8_t>(0xB0 + ch), 0x01);
+            }
+        }
+        const std::size_t boundary = pieces.size() < total / 2 ? total / 2 : total;
+        const auto piece = render(cut, std::min(sizes[k % std::size(sizes)], boundary - pieces.size()));
+        pieces.insert(pieces.end(), piece.begin(), piece.end());
+    }
+    std::vector<std::int16_t> all = expected;
+    all.insert(all.end(), rest.begin(), rest.end());
+    ASSERT_EQ(pieces, all);
+
+    std::vector<std::pair<int, int>> idle;
+    for (int ch = 0; ch < channelCount; ++ch) {
+        for (int which = 0; which < 2; ++which) {
+            const Chip::OperatorProbe a = whole.probe(ch, which);
+            const Chip::OperatorProbe b = cut.probe(ch, which);
+            EXPECT_EQ(a.phase, b.phase);
+            EXPECT_EQ(a.envelopeLevel, b.envelopeLevel);
+            EXPECT_EQ(a.stage, b.stage);
+            if (a.envelopeLevel == envelopeSilent && a.stage == EnvelopeStage::release) {
+                idle.emplace_back(ch, which);
+            }
+        }
+    }
+    ASSERT_FALSE(idle.empty()) << "no release ended within the render";
+    render(cut, 777);
+    for (const auto& [ch, which] : idle) {
+        EXPECT_EQ(cut.probe(ch, which).phase, whole.probe(ch, which).phase) << "channel " << ch;
+    }
+}
+
 TEST(Opl2Chip, ResetSilencesEverything) {
     Chip chip;
     playTone(chip, 3, concertAFnum, concertABlock);

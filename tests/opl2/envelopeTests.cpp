@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "opl2/registers.h"
 #include "tests/opl2/chipFixtures.h"
@@ -131,6 +132,41 @@ TEST(Opl2Envelope, ClockStepsEachRateByItsTabledAmount) {
                 sum += shift == 0 ? 0 : 1 << (shift - 1);
             }
             EXPECT_EQ(sum, c.increments) << "rate " << int{c.rate} << " from sample " << start;
+        }
+    }
+}
+
+// A run's step masks are read off one block per count of the first counter
+// value's trailing zeros; each must agree with the sample-by-sample
+// shifts, for every rate, at every offset and length within a block.
+TEST(Opl2Envelope, ARunsStepMasksAgreeWithEachSamplesShifts) {
+    const EnvelopeClock clock;
+    constexpr std::uint64_t block = EnvelopeClock::blockSamples;
+    // Blocks whose first counter value has 5 to 13 trailing zeros in its
+    // low 13 bits, the 13 once from zero and once past the counter's wrap.
+    std::vector<std::uint64_t> blockStarts{0, (1u << 14) + 3 * block, std::uint64_t{1} << 40};
+    for (std::uint64_t times = 1; times <= 256; times *= 2) {
+        blockStarts.push_back(times * block);
+    }
+    for (const std::uint64_t blockStart : blockStarts) {
+        for (const std::uint64_t offset : {0u, 1u, 2u, 31u, 62u, 63u}) {
+            for (std::size_t count = 1; offset + count <= block; count += 7) {
+                const EnvelopeClock::Run run = clock.runAt(blockStart + offset, count);
+                for (std::size_t i = 0; i < count; ++i) {
+                    ASSERT_EQ(&run.shiftsAt(i), &clock.shiftsAt(blockStart + offset + i));
+                }
+                for (std::size_t rate = 0; rate <= maxRate; ++rate) {
+                    std::uint64_t expected = 0;
+                    for (std::size_t i = 0; i < count; ++i) {
+                        if (clock.shiftsAt(blockStart + offset + i)[rate] != 0) {
+                            expected |= std::uint64_t{1} << i;
+                        }
+                    }
+                    ASSERT_EQ(run.steps(rate), expected)
+                        << "rate " << rate << ", block at " << blockStart << ", offset " << offset
+                        << ", count " << count;
+                }
+            }
         }
     }
 }
