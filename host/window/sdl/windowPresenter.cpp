@@ -26,6 +26,7 @@
 #include "host/pc/dacColour.h"
 #include "host/pc/vga.h"
 #include "host/window/presenter.h"
+#include "host/window/sdl/displayLoss.h"
 #include "host/window/sdl/displayWait.h"
 #include "host/window/sdl/helpOverlay.h"
 #include "host/window/sdl/scanCodes.h"
@@ -458,6 +459,9 @@ std::unique_ptr<WindowPresenter> WindowPresenter::open(std::string& error) {
     }
     sdl->pointerMovedAtNs = showClock::monotonicNanoseconds();
     sdl->displayWait = DisplayWait::open(sdl->window);
+    if (sdl->displayWait != nullptr) {
+        endAtOnceWhenDisplayGoes();
+    }
     SDL_GetWindowSizeInPixels(sdl->window, &sdl->width, &sdl->height);
     // A renderer asked for by name (SDL_RENDER_DRIVER) is taken as asked,
     // and scales the picture itself.

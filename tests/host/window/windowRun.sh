@@ -13,8 +13,10 @@
 # scales the picture as a graphics card would, and ends with Esc;
 # "processor" has the program scale the picture itself in place of the X
 # server. The keys and processor runs hold the paused window to the
-# screenshot enlarged sharply by ImageMagick.
-# Usage: windowRun.sh INTRO INTRO_RECORD esc|close|sigterm|sigint|sighup|keys|pacing|stale|card|processor
+# screenshot enlarged sharply by ImageMagick. "gone" ends the X server
+# under the showing window: the program must end with status 1 and its one
+# line, not die in the heap as the show's and the sound's threads run.
+# Usage: windowRun.sh INTRO INTRO_RECORD esc|close|sigterm|sigint|sighup|keys|pacing|stale|card|processor|gone
 set -euo pipefail
 intro=$(realpath "$1") record=$(realpath "$2") ending=$3
 work=$(mktemp -d)
@@ -50,7 +52,8 @@ if [ "$ending" = stale ]; then
 fi
 
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
+xvfb=$!
+pids+=($xvfb)
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(cat "$work/display")"
@@ -73,6 +76,17 @@ sleep 1
 import -window "$window" "$work/shot.png"
 # Our presenter shows the DAC colours exactly.
 picture=$(showsBoardAndLogo "$work/shot.png" 0) || fail "$picture"
+
+if [ "$ending" = gone ]; then
+  kill -TERM "$xvfb"
+  timeout 5 tail --pid="$show" -f /dev/null || fail "still running without its display"
+  status=0
+  wait "$show" || status=$?
+  [ "$status" -eq 1 ] || fail "exit status $status; stderr: $(cat "$work/err")"
+  [ "$(cat "$work/err")" = "intro: the display went away; the show ends" ] ||
+    fail "standard error: $(cat "$work/err")"
+  exit 0
+fi
 
 geometry() { xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }'; }
 if [ "$ending" = esc ]; then
