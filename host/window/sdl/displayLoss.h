@@ -2,5 +2,6 @@
 // program at once with one line of its own.
 #pragma once
 
-// Installs the handler for the whole process; call once an X window is up.
+// Installs the handler for the whole process, before the window opens; on
+// a display that is no X one it is never called.
 void endAtOnceWhenDisplayGoes();

@@ -440,6 +440,7 @@ std::unique_ptr<WindowPresenter> WindowPresenter::open(std::string& error) {
     // SDL's OpenGL renderers: that would load OpenGL on a machine without a
     // graphics card.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    endAtOnceWhenDisplayGoes();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = driverAsked ? std::string(SDL_GetError()) : noDisplayAnswers();
         return nullptr;
@@ -459,9 +460,6 @@ std::unique_ptr<WindowPresenter> WindowPresenter::open(std::string& error) {
     }
     sdl->pointerMovedAtNs = showClock::monotonicNanoseconds();
     sdl->displayWait = DisplayWait::open(sdl->window);
-    if (sdl->displayWait != nullptr) {
-        endAtOnceWhenDisplayGoes();
-    }
     SDL_GetWindowSizeInPixels(sdl->window, &sdl->width, &sdl->height);
     // A renderer asked for by name (SDL_RENDER_DRIVER) is taken as asked,
     // and scales the picture itself.
