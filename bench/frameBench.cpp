@@ -2,6 +2,8 @@
 // the FrameBuffer), and each layer alone.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "assets/assets.h"
 #include "effects/checkerBoard.h"
 #include "effects/copyRun.h"
@@ -74,15 +76,32 @@ void drawZoomHeld(benchmark::State& state) {
 }
 BENCHMARK(drawZoomHeld);
 
+const u8* zoomLetterA() {
+    return assets::showData.zoomFont.bytes + readU16le(assets::showData.zoomGlyphs.bytes, 0);
+}
+
+// A glyph through the clipping path, which glyphs crossing the screen's edge take.
 void drawOneZoomGlyph(benchmark::State& state) {
-    const u8* letterA =
-        assets::showData.zoomFont.bytes + readU16le(assets::showData.zoomGlyphs.bytes, 0);
+    const u8* letterA = zoomLetterA();
     for (auto _ : state) {
         drawFastBob(frameBuffer, 101, 60, letterA);
         benchmark::DoNotOptimize(frameBuffer);
     }
 }
 BENCHMARK(drawOneZoomGlyph);
+
+// The same glyph wholly on the screen, as the pages draw most of theirs:
+// through its flat form.
+void drawOneZoomGlyphFlat(benchmark::State& state) {
+    const u8* letterA = zoomLetterA();
+    std::vector<u8> spans(flatBobBytes(letterA));
+    const FlatBob flat = flattenFastBob(letterA, spans.data());
+    for (auto _ : state) {
+        drawFastBobFlat(frameBuffer, 101, 60, letterA, flat);
+        benchmark::DoNotOptimize(frameBuffer);
+    }
+}
+BENCHMARK(drawOneZoomGlyphFlat);
 
 // A logo row's full span: 82 bytes to an odd address.
 void copyLogoRow(benchmark::State& state) {
