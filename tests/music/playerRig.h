@@ -10,6 +10,7 @@
 
 #include "assets/amdLayout.h"
 #include "host/pc/emulatedPc.h"
+#include "music/oplVoice.h"
 #include "music/playerControl.h"
 #include "music/playerState.h"
 #include "music/rowSequencer.h"
@@ -187,7 +188,11 @@ struct PlayerRig {
         emulatedPc().oplPresent = oplPresent;
         emulatedPc().trace = &trace;
     }
-    ~PlayerRig() { emulatedPc().trace = nullptr; }
+    // A test that stops half way leaves no queued writes or queueing for the next.
+    ~PlayerRig() {
+        sendOplWritesDirectly();
+        emulatedPc().trace = nullptr;
+    }
 
     void init(PlayMode mode = PlayMode::callerDriven) { playerInit(module.data(), state, mode); }
     void tick(int n = 1) {
