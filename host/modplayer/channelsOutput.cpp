@@ -6,11 +6,9 @@ void ChannelsOutput::renderUntil(ClockUnits time) {
     pending_.clear();
 }
 
-// Every write before `now` has been given, so the files can take the
-// sound up to it.
+// The files take the sound a second at a time.
 void ChannelsOutput::reached(ClockUnits now) {
-    const bool writesBefore = pending_.empty() || now > pending_.back().time;
-    if (now - renderedTo_ >= virtualTime::unitsPerSecond && writesBefore) {
+    if (now - renderedTo_ >= virtualTime::unitsPerSecond && everyWriteGivenBefore(now)) {
         renderUntil(now);
     }
 }
@@ -21,8 +19,7 @@ void ChannelsOutput::finish(ClockUnits end) {
 }
 
 void ScopeOutput::reached(ClockUnits now) {
-    const bool writesBefore = pending_.empty() || now > pending_.back().time;
-    if (writesBefore && error_.empty() && video_.render(pending_, now, error_)) {
+    if (everyWriteGivenBefore(now) && error_.empty() && video_.render(pending_, now, error_)) {
         pending_.clear();
     }
 }

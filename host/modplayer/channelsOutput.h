@@ -11,12 +11,24 @@
 #include "host/modplayer/songRender.h"
 #include "host/video/scopeVideo.h"
 
-class ChannelsOutput : public RenderOutput {
+// Both outputs hold the writes given since they last rendered, and may
+// render up to a time only once every write before it has been given.
+class PendingWritesOutput : public RenderOutput {
 public:
-    explicit ChannelsOutput(ChannelWavs& wavs) : wavs_(wavs) {}
     void write(ClockUnits time, std::uint8_t reg, std::uint8_t value) override {
         pending_.push_back({time, reg, value});
     }
+
+protected:
+    bool everyWriteGivenBefore(ClockUnits now) const {
+        return pending_.empty() || now > pending_.back().time;
+    }
+    std::vector<StampedOplWrite> pending_;
+};
+
+class ChannelsOutput : public PendingWritesOutput {
+public:
+    explicit ChannelsOutput(ChannelWavs& wavs) : wavs_(wavs) {}
     void reached(ClockUnits now) override;
     void finish(ClockUnits end) override;
     bool failed() const override { return failed_; }
@@ -25,17 +37,13 @@ private:
     void renderUntil(ClockUnits time);
 
     ChannelWavs& wavs_;
-    std::vector<StampedOplWrite> pending_;
     ClockUnits renderedTo_ = 0;
     bool failed_ = false;
 };
 
-class ScopeOutput : public RenderOutput {
+class ScopeOutput : public PendingWritesOutput {
 public:
     explicit ScopeOutput(ScopeVideo& video) : video_(video) {}
-    void write(ClockUnits time, std::uint8_t reg, std::uint8_t value) override {
-        pending_.push_back({time, reg, value});
-    }
     void beforeTick(const PlayerState& state, ClockUnits time) override {
         video_.instrumentsAt(time, state);
     }
@@ -46,6 +54,5 @@ public:
 
 private:
     ScopeVideo& video_;
-    std::vector<StampedOplWrite> pending_;
     std::string error_;
 };
