@@ -8,8 +8,12 @@ std::optional<ChannelSet> ChannelSet::parse(std::string_view text, std::string& 
     std::string_view badItem;
     const auto ranges = parseNumberRanges(text, 1, opl2::channelCount, badItem);
     if (!ranges) {
-        error =
-            "\"" + std::string(text) + "\" is not a list of channels 1 to 9, such as 3 or 1,2,7-9";
+        // In a long list, the item at fault is the one to point at.
+        const std::string culprit =
+            badItem.empty() ? "an empty item" : "\"" + std::string(badItem) + "\"";
+        error = "\"" + std::string(text) +
+                "\" is not a list of channels 1 to 9, such as 3 or 1,2,7-9: " + culprit +
+                " is not one or a range of them";
         return std::nullopt;
     }
     std::uint32_t bits = 0;

@@ -9,17 +9,21 @@ TEST(ChannelSet, ParsesNumbersAndRangesAsUsersCountThem) {
     struct Case {
         const char* text;
         const char* channels; // as text() gives them; null for a refusal
+        const char* culprit = "";
     };
     for (const Case c :
          {Case{"3", "3"}, Case{"1,2,7-9", "1 2 7 8 9"}, Case{"9,1", "1 9"},
-          Case{"1-9", "1 2 3 4 5 6 7 8 9"}, Case{"4-4", "4"}, Case{"0", nullptr},
-          Case{"10", nullptr}, Case{"", nullptr}, Case{"1,", nullptr}, Case{"3-1", nullptr},
+          Case{"1-9", "1 2 3 4 5 6 7 8 9"}, Case{"4-4", "4"},
+          Case{"0", nullptr, "\"0\" is not one"}, Case{"10", nullptr},
+          Case{"1,2,10", nullptr, ": \"10\" is not one"}, Case{"", nullptr},
+          Case{"1,", nullptr, "an empty item"}, Case{"3-1", nullptr, "\"3-1\" is not one"},
           Case{"a", nullptr}, Case{"1 2", nullptr}, Case{"-3", nullptr}}) {
         std::string error;
         const auto set = ChannelSet::parse(c.text, error);
         if (c.channels == nullptr) {
             EXPECT_FALSE(set) << c.text;
             EXPECT_NE(error.find("channels 1 to 9"), std::string::npos) << c.text;
+            EXPECT_NE(error.find(c.culprit), std::string::npos) << error;
         } else {
             ASSERT_TRUE(set) << c.text << ": " << error;
             EXPECT_EQ(set->text(), c.channels) << c.text;
