@@ -11,6 +11,7 @@
 #include "tests/host/runProgram.h"
 #include "tests/host/scratchFolder.h"
 #include "tests/host/testFiles.h"
+#include "tests/host/vgmRead.h"
 
 namespace {
 
@@ -213,8 +214,11 @@ TEST_F(IntroMakeRun, OwnTextsReachTheShowThroughItsDataFile) {
     const ProgramResult shown =
         runProgram(std::string(INTRO_RECORD) + " -q --frames 200 --data " + data.string() +
                    " --frame-hashes " + (dir / "own.txt").string() + " --dump-assets " +
-                   (dir / "dump").string());
+                   (dir / "dump").string() + " --vgm " + (dir / "own.vgm").string());
     ASSERT_EQ(shown.status, 0);
+    // The recording is named by the data's title, not the built-in show's.
+    EXPECT_EQ(readVgmFile((dir / "own.vgm").string()).tag[vgmTag::game],
+              "OURGROUP presents Our Own Intro");
     EXPECT_EQ(shown.out, "OURGROUP presents Our Own Intro\n\r\n\rCode....... Keltrin\n\r"
                          "Music...... Tebrinox\n\rDesign..... Tebrinox\n\r");
     const std::string text = readFile(dir / "dump" / "scrolltext.bin");
@@ -225,6 +229,36 @@ TEST_F(IntroMakeRun, OwnTextsReachTheShowThroughItsDataFile) {
     const std::vector<std::string> golden = linesOf(readFile(INTRO_GOLDEN_FRAMES));
     ASSERT_EQ(own.size(), 200u);
     EXPECT_NE(own[0], golden[0]);
+}
+
+// The page intro-make writes is titled by the exit message's first line,
+// as HTML writes it, whether the page had a title or not.
+TEST_F(IntroMakeRun, ThePageItWritesIsTitledByTheShow) {
+    const fs::path sources = dir / "sources";
+    fs::create_directories(sources);
+    writeFile(sources / "exitmessage.txt",
+              "OURGROUP & CO presents ONE MORE\n\nCode....... Keltrin\n"
+              "Music...... Tebrinox\nDesign..... Tebrinox\n");
+    const char* heads[] = {"<head><title>FANATICO presents Glimmerkeep 2</title></head>",
+                           "<head></head>"};
+    for (const char* head : heads) {
+        SCOPED_TRACE(head);
+        fs::remove_all(dir / "page");
+        fs::remove_all(dir / "out");
+        fs::create_directories(dir / "page");
+        writeFile(dir / "page" / "index.html",
+                  std::string("<html>") + head + "<body></body></html>\n");
+        const ProgramResult r = make(sources, dir / "out", "--page " + (dir / "page").string());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string index = readFile(dir / "out" / "web" / "index.html");
+        EXPECT_NE(index.find("<title>OURGROUP &amp; CO presents ONE MORE</title>"),
+                  std::string::npos)
+            << index;
+        EXPECT_EQ(index.find("Glimmerkeep"), std::string::npos) << index;
+        EXPECT_NE(index.find("<meta name=\"intro-show-data\" content=\"show.dat\">\n</head>"),
+                  std::string::npos)
+            << index;
+    }
 }
 
 TEST_F(IntroMakeRun, AShowDataFileThatIsNotOneIsRefusedByThePrograms) {
