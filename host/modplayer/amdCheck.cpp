@@ -37,19 +37,34 @@ public:
 
     AmdCheck run() {
         // Each stage relies on the limits that the ones before it checked.
-        const bool valid =
-            checkHeader() && checkPlayedTrackNumbers() && checkTracks() && checkPlayedTracksExist();
+        // A played track number out of range leaves nothing to look up;
+        // the track records are still read past it.
+        if (checkHeader()) {
+            const bool playedNumbersSound = checkPlayedTrackNumbers();
+            if (checkTracks() && playedNumbersSound) {
+                checkPlayedTracksExist();
+            }
+        }
         AmdCheck result;
-        (void)valid; // the problem, if any, says it
         result.summary = std::move(summary_);
-        result.problem = std::move(problem_);
+        if (!problems_.empty()) {
+            result.problem = problems_.front();
+        }
+        result.problems = std::move(problems_);
         return result;
     }
 
 private:
+    // A broken limit that ends the check: what follows is not read.
     bool fail(std::size_t offset, std::string message) {
-        problem_ = AmdProblem{static_cast<std::uint32_t>(offset), std::move(message)};
+        problems_.push_back({static_cast<std::uint32_t>(offset), std::move(message)});
         return false;
+    }
+
+    // A broken limit the check goes on past: the bytes after it read the
+    // same whatever this one holds.
+    void report(std::size_t offset, std::string message) {
+        problems_.push_back({static_cast<std::uint32_t>(offset), std::move(message)});
     }
 
     // True when `count` bytes from `offset` are in the file.
@@ -103,33 +118,38 @@ private:
             return fail(lastPatternOffset, "last pattern 255 is more than 254");
         }
         summary_.patterns = lastPattern + 1;
+        bool ordersSound = true;
         for (int i = 0; i < summary_.songLength; ++i) {
             const int pattern = bytes_[ordersOffset + i];
             if (pattern > lastPattern) {
-                return fail(ordersOffset + static_cast<std::size_t>(i),
-                            "order " + std::to_string(i) + " plays pattern " +
-                                std::to_string(pattern) + ", past the last pattern " +
-                                std::to_string(lastPattern));
+                report(ordersOffset + static_cast<std::size_t>(i),
+                       "order " + std::to_string(i) + " plays pattern " + std::to_string(pattern) +
+                           ", past the last pattern " + std::to_string(lastPattern));
+                ordersSound = false;
             }
         }
-        return have(patternTableOffset,
+        // An order past the table would read its track numbers from beyond it.
+        return ordersSound &&
+               have(patternTableOffset,
                     trackCountOffset(static_cast<u32>(summary_.patterns)) + 2 - patternTableOffset,
                     "the pattern table and track count");
     }
 
+    // Each slot once, however many orders play its pattern.
     bool checkPlayedTrackNumbers() {
+        std::set<std::size_t> told;
         for (int i = 0; i < summary_.songLength; ++i) {
             const int pattern = bytes_[ordersOffset + i];
             for (int c = 0; c < channels; ++c) {
                 const std::size_t at = patternEntry(pattern, c);
-                if (u16(at) >= trackNumbers) {
-                    return fail(at, "pattern " + std::to_string(pattern) + " channel " +
-                                        std::to_string(c) + " plays track " +
-                                        std::to_string(u16(at)) + ", more than 575");
+                if (u16(at) >= trackNumbers && told.insert(at).second) {
+                    report(at, "pattern " + std::to_string(pattern) + " channel " +
+                                   std::to_string(c) + " plays track " + std::to_string(u16(at)) +
+                                   ", more than 575");
                 }
             }
         }
-        return true;
+        return told.empty();
     }
 
     bool checkEvent(std::size_t at, int track) {
@@ -140,13 +160,12 @@ private:
         const int instrument = (w >> instrumentShift) & instrumentMask;
         const int note = (w >> noteShift) & noteMask;
         if (instrument > instrumentCount) {
-            return fail(at + 1, "an event of track " + std::to_string(track) +
-                                    " gives instrument " + std::to_string(instrument) +
-                                    ", more than 26");
+            report(at + 1, "an event of track " + std::to_string(track) + " gives instrument " +
+                               std::to_string(instrument) + ", more than 26");
         }
         if (note > notesPerOctave) {
-            return fail(at + 2, "an event of track " + std::to_string(track) + " plays note " +
-                                    std::to_string(note) + ", more than 12");
+            report(at + 2, "an event of track " + std::to_string(track) + " plays note " +
+                               std::to_string(note) + ", more than 12");
         }
         if (instrument != 0) {
             summary_.instrumentsUsed.insert(instrument);
@@ -168,10 +187,11 @@ private:
             }
             const int number = u16(p);
             if (number >= trackNumbers) {
-                return fail(p, "track record " + std::to_string(t) + " has number " +
-                                   std::to_string(number) + ", more than 575");
+                report(p, "track record " + std::to_string(t) + " has number " +
+                              std::to_string(number) + ", more than 575");
+            } else {
+                recorded_[static_cast<std::size_t>(number)] = true;
             }
-            recorded_[static_cast<std::size_t>(number)] = true;
             p += trackNumberBytes;
             const TrackWalk walk = walkTrack(
                 bytes_, static_cast<u32>(p), [&](std::uint32_t at, std::uint16_t covered) {
@@ -195,26 +215,25 @@ private:
         return true;
     }
 
-    bool checkPlayedTracksExist() {
+    void checkPlayedTracksExist() {
+        std::set<std::size_t> told;
         for (int i = 0; i < summary_.songLength; ++i) {
             const int pattern = bytes_[ordersOffset + i];
             for (int c = 0; c < channels; ++c) {
                 const std::size_t at = patternEntry(pattern, c);
-                if (!recorded_[u16(at)]) {
-                    return fail(at, "pattern " + std::to_string(pattern) + " channel " +
-                                        std::to_string(c) + " plays track " +
-                                        std::to_string(u16(at)) +
-                                        ", which no track record carries");
+                if (!recorded_[u16(at)] && told.insert(at).second) {
+                    report(at, "pattern " + std::to_string(pattern) + " channel " +
+                                   std::to_string(c) + " plays track " + std::to_string(u16(at)) +
+                                   ", which no track record carries");
                 }
             }
         }
-        return true;
     }
 
     const std::uint8_t* bytes_;
     std::size_t size_;
     AmdSummary summary_;
-    std::optional<AmdProblem> problem_;
+    std::vector<AmdProblem> problems_;
     std::vector<bool> recorded_ = std::vector<bool>(trackNumbers, false);
 };
 
@@ -222,4 +241,10 @@ private:
 
 AmdCheck checkAmdModule(const std::uint8_t* bytes, std::size_t size) {
     return Checker(bytes, size).run();
+}
+
+std::string amdOffsetText(std::uint32_t offset) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%05X", offset);
+    return text;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 struct AmdProblem {
     std::uint32_t offset; // the byte at which the limit is broken
@@ -24,7 +25,15 @@ struct AmdSummary {
 
 struct AmdCheck {
     std::optional<AmdProblem> problem; // the first broken limit, if any
-    AmdSummary summary;                // complete only when there is no problem
+    // Every broken limit found, the first being `problem`. The check goes
+    // on past a limit where the bytes after it still read the same way (an
+    // order past the last pattern, a track number or an event out of
+    // range) and stops where they do not (a short file, a wrong signature).
+    std::vector<AmdProblem> problems;
+    AmdSummary summary; // complete only when there is no problem
 };
 
 AmdCheck checkAmdModule(const std::uint8_t* bytes, std::size_t size);
+
+// A module's byte offset as the tools name it: "0x00430".
+std::string amdOffsetText(std::uint32_t offset);

@@ -7,6 +7,7 @@
 
 #include "assets/assetIndex.h"
 #include "assets/assets.h"
+#include "assets/showTitle.h"
 #include "host/cli/commandLine.h"
 #include "host/modplayer/songRender.h"
 #include "host/pc/frameHash.h"
@@ -92,11 +93,17 @@ bool dumpsAsset(const std::string& name) {
         [&name](const assets::StoredAsset& asset) { return name == asset.fileName; });
 }
 
+// The show a recording is of: the built-in show's name, or the title of
+// the show-data file's exit message.
+std::string showName(const RecorderOptions& options) {
+    return options.dataFile ? assets::showTitle() : "FANATICO - Glimmerkeep 2 release intro";
+}
+
 // The VGM's tag: the song's own texts, and the show they come from.
-VgmTag recordingTag(std::uint32_t frames, const std::string& date) {
+VgmTag recordingTag(const RecorderOptions& options, std::uint32_t frames, const std::string& date) {
     VgmTag tag = moduleTag(assets::showData.song.bytes, recorderProgram);
     tag.date = date;
-    tag.game = "FANATICO - Glimmerkeep 2 release intro";
+    tag.game = showName(options);
     tag.notes = "The show's OPL2 register writes, frames 1 to " + std::to_string(frames) +
                 " at 70 frames a second, as the show made them.";
     return tag;
@@ -134,7 +141,7 @@ std::vector<NamedPath> recordingOutputs(const RecorderOptions& options) {
         } else if (output.option == "--channels") {
             output.writes = writesChannelWav;
         } else if (output.option == "--vgm-pack") {
-            output.writes = [tag = recordingTag(options.frames, options.releaseDate)](
+            output.writes = [tag = recordingTag(options, options.frames, options.releaseDate)](
                                 const std::string& name) { return packWrites(tag, name); };
         }
     }
@@ -149,7 +156,7 @@ bool planPackRun(RecorderOptions& options) {
     }
     // The return is seen before the tick of the frame after.
     options.frames = static_cast<std::uint32_t>(frameOfTick(period->endTick + 1) - 1);
-    options.vgmFile = packTrackPath(*options.vgmPack, recordingTag(options.frames, ""));
+    options.vgmFile = packTrackPath(*options.vgmPack, recordingTag(options, options.frames, ""));
     return true;
 }
 
@@ -393,14 +400,15 @@ void Recording::finishSound() {
 // A run that failed leaves no VGM: the writer removes an unfinished one.
 void Recording::finishVgm() {
     const std::uint64_t end = samplesPerFrame * frame_;
-    if (!vgm_.finish(end, recordingTag(frame_, options_.releaseDate), songLoop_.cameBackAt(end))) {
+    if (!vgm_.finish(end, recordingTag(options_, frame_, options_.releaseDate),
+                     songLoop_.cameBackAt(end))) {
         fail(vgm_.error());
     }
 }
 
 void Recording::writePack() {
     std::string error;
-    if (!writePackFiles(*options_.vgmPack, recordingTag(frame_, options_.releaseDate),
+    if (!writePackFiles(*options_.vgmPack, recordingTag(options_, frame_, options_.releaseDate),
                         {vgm_.totalSamples(), vgm_.loopSamples()}, cover_, recorderProgram,
                         partial_, error)) {
         fail(error);

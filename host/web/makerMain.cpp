@@ -113,18 +113,16 @@ EMSCRIPTEN_KEEPALIVE int madeFileBytes() { return static_cast<int>(checked.file.
 
 EMSCRIPTEN_KEEPALIVE const char* madeFaults() { return checked.faults.c_str(); }
 
-// 0 when the file is taken, else the kit's problem says why.
+// 0 when the file is taken, else the kit's problem says why. The page's
+// head is written when the kit is made, with the title of its data.
 EMSCRIPTEN_KEEPALIVE int addKitPageFile(const char* name, const std::uint8_t* bytes, int size) {
     const assetc::Bytes file(bytes, bytes + size);
-    const auto carried = std::string_view(name) == maker::pageIndexName
-                             ? maker::namingShowData(file)
-                             : std::optional<assetc::Bytes>(file);
-    if (!carried) {
+    if (std::string_view(name) == maker::pageIndexName && !maker::namingShowData(file, "")) {
         kit.problem = std::string(name) + " is not the show's page (no head to name " +
                       maker::showDataName + " in)";
         return 1;
     }
-    kit.pageFiles[name] = *carried;
+    kit.pageFiles[name] = file;
     return 0;
 }
 
@@ -139,6 +137,12 @@ EMSCRIPTEN_KEEPALIVE int makeKit(const std::uint8_t* showData, int showDataBytes
                           {},
                           {kit.pageFiles.begin(), kit.pageFiles.end()}};
     kit.zip.clear();
+    const std::string title = maker::releaseTexts(parts.showData).title;
+    for (auto& [name, bytes] : parts.pageFiles) {
+        if (name == maker::pageIndexName) {
+            bytes = *maker::namingShowData(bytes, title);
+        }
+    }
     if (dosProgram != nullptr) {
         parts.dosProgram = assetc::Bytes(dosProgram, dosProgram + dosProgramBytes);
         if (const auto refused = assetc::replaceShowDataSlot(*parts.dosProgram, parts.showData)) {

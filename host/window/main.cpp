@@ -29,7 +29,7 @@ namespace {
 
 constexpr char usage[] = "usage: intro\n"
                          "\n"
-                         "The FANATICO intro for Glimmerkeep 2, in a window with sound, or in the\n"
+                         "The intro, in a window with sound named by the show's title, or in the\n"
                          "terminal when there is no display. Esc ends it; Alt+Enter or F11\n"
                          "toggles fullscreen. In the window: F1 help, F12 or Ctrl+F5 screenshot\n"
                          "(into $XDG_PICTURES_DIR or ~/Pictures), P or Pause pause, M mute, + and\n"

@@ -69,109 +69,149 @@ struct Logo {
     std::vector<std::size_t> column; // letter index per column entry
 };
 
-Letter readLetter(const SourceFile& source, const PixelGrid& grid) {
-    if (grid.headerWords.size() != 1) {
-        source.fail(grid.headerLine, "a letter line names one letter: \"letter NAME\"");
+// One row of a letter: its width, its pixels' colours and its layout,
+// the row's first fault failing.
+std::size_t rowLayout(const SourceFile& source, const SourceLine& row, Bytes& pixels) {
+    checkRowWidth(source, row, letterWidth, "a letter");
+    std::string mask(letterWidth, '.');
+    for (std::size_t x = 0; x < row.text.size(); ++x) {
+        const char c = row.text[x];
+        if (c == '.') {
+            continue;
+        }
+        const int entry = std::isxdigit(static_cast<unsigned char>(c))
+                              ? std::stoi(std::string(1, c), nullptr, 16)
+                              : -1;
+        if (!isLetterColour(entry)) {
+            source.fail(row.number, std::string("pixel \"") + c + "\" in column " +
+                                        std::to_string(x) +
+                                        " is not a letter colour (4-7, 9-C, E, F)");
+        }
+        mask[x] = 'x';
+        pixels.push_back(static_cast<std::uint8_t>(entry));
     }
-    Letter letter{grid.headerWords[0], {}, {}};
-    if (grid.rows.size() != letterHeight) {
-        source.fail(grid.headerLine, "letter " + letter.name + " has " +
-                                         std::to_string(grid.rows.size()) + " rows, not " +
-                                         std::to_string(letterHeight));
+    const auto& layouts = rowLayouts();
+    const auto found = std::find_if(layouts.begin(), layouts.end(),
+                                    [&](const auto& l) { return opaqueMask(l) == mask; });
+    if (found == layouts.end()) {
+        source.fail(row.number, "the row's opaque pixels match none of the six row layouts "
+                                "(full row, two bars, left bar, right bar, middle bar, "
+                                "empty row)");
     }
+    return static_cast<std::size_t>(found - layouts.begin());
+}
+
+// Every row is checked for its own fault; the groups only where all 40
+// rows are sound, since a broken row leaves them unknown.
+Letter readLetter(const SourceFile& source, const PixelGrid& grid, FaultList& faults) {
+    std::string name;
+    for (const std::string& word : grid.headerWords) {
+        name += (name.empty() ? "" : " ") + word;
+    }
+    Letter letter{name, {}, {}};
+    faults.check([&] {
+        if (grid.headerWords.size() != 1) {
+            source.fail(grid.headerLine, "a letter line names one letter: \"letter NAME\"");
+        }
+    });
+    bool sound = faults.check([&] {
+        if (grid.rows.size() != letterHeight) {
+            source.fail(grid.headerLine, "letter " + letter.name + " has " +
+                                             std::to_string(grid.rows.size()) + " rows, not " +
+                                             std::to_string(letterHeight));
+        }
+    });
     for (const SourceLine& row : grid.rows) {
-        checkRowWidth(source, row, letterWidth, "a letter");
-        std::string mask(letterWidth, '.');
-        for (std::size_t x = 0; x < row.text.size(); ++x) {
-            const char c = row.text[x];
-            if (c == '.') {
-                continue;
+        sound = faults.check([&] {
+            const std::size_t layout = rowLayout(source, row, letter.pixels);
+            if (!letter.groups.empty() && letter.groups.back().layout == layout) {
+                ++letter.groups.back().rowCount;
+            } else {
+                letter.groups.push_back({layout, 1});
             }
-            const int entry = std::isxdigit(static_cast<unsigned char>(c))
-                                  ? std::stoi(std::string(1, c), nullptr, 16)
-                                  : -1;
-            if (!isLetterColour(entry)) {
-                source.fail(row.number, std::string("pixel \"") + c + "\" in column " +
-                                            std::to_string(x) +
-                                            " is not a letter colour (4-7, 9-C, E, F)");
-            }
-            mask[x] = 'x';
-            letter.pixels.push_back(static_cast<std::uint8_t>(entry));
-        }
-        const auto& layouts = rowLayouts();
-        const auto found = std::find_if(layouts.begin(), layouts.end(),
-                                        [&](const auto& l) { return opaqueMask(l) == mask; });
-        if (found == layouts.end()) {
-            source.fail(row.number, "the row's opaque pixels match none of the six row layouts "
-                                    "(full row, two bars, left bar, right bar, middle bar, "
-                                    "empty row)");
-        }
-        const auto layout = static_cast<std::size_t>(found - layouts.begin());
-        if (!letter.groups.empty() && letter.groups.back().layout == layout) {
-            ++letter.groups.back().rowCount;
-        } else {
-            letter.groups.push_back({layout, 1});
-        }
+        }) && sound;
+    }
+    if (!sound) {
+        return letter;
     }
     const auto& groups = letter.groups;
-    if (groups.front().layout != fullRowLayout || groups.front().rowCount != openingFullRows) {
-        source.fail(grid.headerLine, "letter " + letter.name + " must open with exactly " +
-                                         std::to_string(openingFullRows) + " full rows");
-    }
-    if (groups.size() < minGroups || groups.size() > maxGroups) {
-        source.fail(grid.headerLine, "letter " + letter.name + " has " +
-                                         std::to_string(groups.size()) + " row groups, not " +
-                                         std::to_string(minGroups) + " to " +
-                                         std::to_string(maxGroups));
-    }
+    faults.check([&] {
+        if (groups.front().layout != fullRowLayout || groups.front().rowCount != openingFullRows) {
+            source.fail(grid.headerLine, "letter " + letter.name + " must open with exactly " +
+                                             std::to_string(openingFullRows) + " full rows");
+        }
+    });
+    faults.check([&] {
+        if (groups.size() < minGroups || groups.size() > maxGroups) {
+            source.fail(grid.headerLine, "letter " + letter.name + " has " +
+                                             std::to_string(groups.size()) + " row groups, not " +
+                                             std::to_string(minGroups) + " to " +
+                                             std::to_string(maxGroups));
+        }
+    });
     return letter;
 }
 
 Logo readLogo(const SourceFile& source) {
     Logo logo;
+    FaultList faults;
     std::map<std::string, std::size_t> byName;
     int columnLine = 0;
     std::vector<std::string> columnNames;
-    for (const PixelGrid& grid : readPixelGrids(source, "letter")) {
+    for (const PixelGrid& grid : readPixelGrids(source, "letter", faults)) {
         // The column line has no rows, so it ends the last letter's grid.
         auto rows = grid.rows;
         const auto columnAt = std::find_if(rows.begin(), rows.end(), [](const SourceLine& l) {
             return l.words.front() == "column";
         });
         if (columnAt != rows.end()) {
-            if (columnAt + 1 != rows.end()) {
-                source.fail((columnAt + 1)->number, "nothing may follow the column line");
+            for (auto after = columnAt + 1; after != rows.end(); ++after) {
+                faults.check(
+                    [&] { source.fail(after->number, "nothing may follow the column line"); });
             }
             columnLine = columnAt->number;
             columnNames.assign(columnAt->words.begin() + 1, columnAt->words.end());
-            rows.erase(columnAt);
+            rows.erase(columnAt, rows.end());
         }
-        Letter letter = readLetter(source, {grid.headerLine, grid.headerWords, rows});
+        Letter letter = readLetter(source, {grid.headerLine, grid.headerWords, rows}, faults);
         if (!byName.emplace(letter.name, logo.letters.size()).second) {
-            source.fail(grid.headerLine, "letter " + letter.name + " is defined twice");
+            faults.check([&] {
+                source.fail(grid.headerLine, "letter " + letter.name + " is defined twice");
+            });
         }
         logo.letters.push_back(std::move(letter));
     }
-    if (logo.letters.size() != distinctLetters) {
-        source.fail(0, "the logo defines " + std::to_string(logo.letters.size()) +
-                           " letters, not " + std::to_string(distinctLetters));
-    }
-    if (columnLine == 0 || columnNames.size() != listEntries) {
-        source.fail(columnLine, "the column line names the " + std::to_string(listEntries) +
-                                    " letters of the column");
-    }
+    faults.check([&] {
+        if (logo.letters.size() != distinctLetters) {
+            source.fail(0, "the logo defines " + std::to_string(logo.letters.size()) +
+                               " letters, not " + std::to_string(distinctLetters));
+        }
+    });
+    const bool columnSound = faults.check([&] {
+        if (columnLine == 0 || columnNames.size() != listEntries) {
+            source.fail(columnLine, "the column line names the " + std::to_string(listEntries) +
+                                        " letters of the column");
+        }
+    });
     std::vector<bool> used(logo.letters.size(), false);
     for (const std::string& name : columnNames) {
         const auto found = byName.find(name);
         if (found == byName.end()) {
-            source.fail(columnLine, "the column names letter " + name + ", which is not defined");
+            faults.check([&] {
+                source.fail(columnLine,
+                            "the column names letter " + name + ", which is not defined");
+            });
+            continue;
         }
         used[found->second] = true;
         logo.column.push_back(found->second);
     }
-    if (std::find(used.begin(), used.end(), false) != used.end()) {
-        source.fail(columnLine, "every defined letter must stand in the column");
+    // A column of the wrong length already says what it lacks.
+    if (columnSound && std::find(used.begin(), used.end(), false) != used.end()) {
+        faults.check(
+            [&] { source.fail(columnLine, "every defined letter must stand in the column"); });
     }
+    faults.throwAny();
     return logo;
 }
 

@@ -79,7 +79,7 @@ void checkRow(const SourceFile& source, const SourceLine& line, const std::strin
 Bytes compilePages(const SourceFile& source) {
     FaultList faults;
     Bytes image;
-    const auto grids = readPixelGrids(source, "page");
+    const auto grids = readPixelGrids(source, "page", faults);
     for (std::size_t p = 0; p < grids.size() && p < pages; ++p) {
         const PixelGrid& grid = grids[p];
         if (grid.rows.size() != rows) {

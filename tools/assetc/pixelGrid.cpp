@@ -2,13 +2,16 @@
 
 namespace assetc {
 
-std::vector<PixelGrid> readPixelGrids(const SourceFile& source, const std::string& keyword) {
+std::vector<PixelGrid> readPixelGrids(const SourceFile& source, const std::string& keyword,
+                                      FaultList& faults) {
     std::vector<PixelGrid> grids;
     for (const SourceLine& line : source.contentLines()) {
         if (line.words.front() == keyword) {
             grids.push_back({line.number, {line.words.begin() + 1, line.words.end()}, {}});
         } else if (grids.empty()) {
-            source.fail(line.number, "a picture row before the first \"" + keyword + "\" line");
+            faults.check([&] {
+                source.fail(line.number, "a picture row before the first \"" + keyword + "\" line");
+            });
         } else {
             grids.back().rows.push_back(line);
         }

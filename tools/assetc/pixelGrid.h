@@ -18,8 +18,10 @@ struct PixelGrid {
 
 // Splits the file into grids: every line whose first word is keyword opens
 // one, and the lines up to the next header (blank and comment-only lines
-// left out) are its rows. A row or other line before the first header fails.
-std::vector<PixelGrid> readPixelGrids(const SourceFile& source, const std::string& keyword);
+// left out) are its rows. A row or other line before the first header is a
+// fault, kept in `faults`, and left out.
+std::vector<PixelGrid> readPixelGrids(const SourceFile& source, const std::string& keyword,
+                                      FaultList& faults);
 
 // Fails on the row's line unless it is exactly width pixels wide.
 void checkRowWidth(const SourceFile& source, const SourceLine& row, std::size_t width,

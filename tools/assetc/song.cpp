@@ -16,8 +16,8 @@
 // Rows not listed are empty. Identical tracks are stored once, each numbered
 // by the first pattern slot that plays it: pattern x 9 + channel.
 #include <array>
-#include <cstdio>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -174,65 +174,90 @@ void parseRow(const SourceFile& source, const SourceLine& line, Song& song, int&
     }
 }
 
+void parseOrders(const SourceFile& source, const SourceLine& line, Song& song) {
+    if (!song.orders.empty() || line.words.size() < 2 || line.words.size() > 1u + orderCount) {
+        source.fail(line.number, "one orders line of 1..128 pattern numbers");
+    }
+    for (std::size_t i = 1; i < line.words.size(); ++i) {
+        song.orders.push_back(static_cast<std::uint8_t>(
+            parseInteger(source, line, line.words[i], 0, maxLastPattern, "pattern")));
+    }
+}
+
+void parseUnplayed(const SourceFile& source, const SourceLine& line, Song& song) {
+    if (!song.unplayed.empty() || line.words.size() < 2) {
+        source.fail(line.number, "one unplayed line of pattern numbers");
+    }
+    for (std::size_t i = 1; i < line.words.size(); ++i) {
+        song.unplayed.push_back(static_cast<std::uint8_t>(
+            parseInteger(source, line, line.words[i], 0, maxLastPattern, "pattern")));
+    }
+}
+
+// A pattern line opens the next pattern even when it names the wrong one,
+// so the rows after it are checked as that pattern's.
+void parsePatternLine(const SourceFile& source, const SourceLine& line, Song& song, int& lastRow) {
+    const long expected = static_cast<long>(song.patterns.size());
+    song.patterns.emplace_back();
+    lastRow = -1;
+    if (line.words.size() != 2 ||
+        parseInteger(source, line, line.words[1], 0, maxLastPattern, "pattern") != expected) {
+        source.fail(line.number, "patterns are numbered 0, 1, ... in turn; expected pattern " +
+                                     std::to_string(expected));
+    }
+}
+
+// Every line is checked, each faulty one giving its first fault, then the
+// limits of the whole song.
 Song parseSong(const SourceFile& source) {
     Song song;
+    FaultList faults;
     int lastRow = -1;
     for (const SourceLine& sourceLine : source.lines()) {
         const SourceLine line = songLine(sourceLine);
         if (line.words.empty()) {
             continue;
         }
-        const std::string& key = line.words[0];
-        if (key == "title") {
-            song.title = checkedText(source, line, textBytes);
-        } else if (key == "author") {
-            song.author = checkedText(source, line, textBytes);
-        } else if (key == "instrument") {
-            parseInstrument(source, line, song);
-        } else if (key == "orders") {
-            if (!song.orders.empty() || line.words.size() < 2 ||
-                line.words.size() > 1u + orderCount) {
-                source.fail(line.number, "one orders line of 1..128 pattern numbers");
+        faults.check([&] {
+            const std::string& key = line.words[0];
+            if (key == "title") {
+                song.title = checkedText(source, line, textBytes);
+            } else if (key == "author") {
+                song.author = checkedText(source, line, textBytes);
+            } else if (key == "instrument") {
+                parseInstrument(source, line, song);
+            } else if (key == "orders") {
+                parseOrders(source, line, song);
+            } else if (key == "unplayed") {
+                parseUnplayed(source, line, song);
+            } else if (key == "pattern") {
+                parsePatternLine(source, line, song, lastRow);
+            } else {
+                parseRow(source, line, song, lastRow);
             }
-            for (std::size_t i = 1; i < line.words.size(); ++i) {
-                song.orders.push_back(static_cast<std::uint8_t>(
-                    parseInteger(source, line, line.words[i], 0, maxLastPattern, "pattern")));
-            }
-        } else if (key == "unplayed") {
-            if (!song.unplayed.empty() || line.words.size() < 2) {
-                source.fail(line.number, "one unplayed line of pattern numbers");
-            }
-            for (std::size_t i = 1; i < line.words.size(); ++i) {
-                song.unplayed.push_back(static_cast<std::uint8_t>(
-                    parseInteger(source, line, line.words[i], 0, maxLastPattern, "pattern")));
-            }
-        } else if (key == "pattern") {
-            const long expected = static_cast<long>(song.patterns.size());
-            if (line.words.size() != 2 || parseInteger(source, line, line.words[1], 0,
-                                                       maxLastPattern, "pattern") != expected) {
-                source.fail(line.number,
-                            "patterns are numbered 0, 1, ... in turn; expected pattern " +
-                                std::to_string(expected));
-            }
-            song.patterns.emplace_back();
-            lastRow = -1;
-        } else {
-            parseRow(source, line, song, lastRow);
+        });
+    }
+    faults.check([&] {
+        if (song.orders.empty() || song.patterns.empty()) {
+            source.fail(0, "a song needs an orders line and at least one pattern");
         }
-    }
-    if (song.orders.empty() || song.patterns.empty()) {
-        source.fail(0, "a song needs an orders line and at least one pattern");
-    }
-    if (song.orders.size() + song.unplayed.size() > orderCount) {
-        source.fail(0, "the played and unplayed orders together hold at most " +
-                           std::to_string(orderCount) + " entries");
-    }
+    });
+    faults.check([&] {
+        if (song.orders.size() + song.unplayed.size() > orderCount) {
+            source.fail(0, "the played and unplayed orders together hold at most " +
+                               std::to_string(orderCount) + " entries");
+        }
+    });
+    std::set<std::uint8_t> missing;
     for (std::uint8_t p : song.orders) {
-        if (p >= song.patterns.size()) {
-            source.fail(0,
-                        "the orders name pattern " + std::to_string(p) + ", which is not defined");
+        if (p >= song.patterns.size() && missing.insert(p).second) {
+            faults.check([&] {
+                source.fail(0, "the orders name pattern " + std::to_string(p) +
+                                   ", which is not defined");
+            });
         }
     }
+    faults.throwAny();
     return song;
 }
 
@@ -309,6 +334,8 @@ Bytes compileSong(const SourceFile& source) {
             const auto [it, fresh] =
                 trackNumberOf.try_emplace(std::string(rows.begin(), rows.end()), slot);
             if (fresh) {
+                // Every new track after this one is numbered past the end
+                // too, so the first such track is the one fault told.
                 if (slot >= trackNumbers) {
                     source.fail(0, "pattern " + std::to_string(p) + " channel " +
                                        std::to_string(c) + " needs a new track numbered " +
@@ -332,13 +359,14 @@ Bytes compileSong(const SourceFile& source) {
     // Last, the packed bytes against every limit the player relies on, as
     // amdplay --check reads any module: what the song says is free to
     // change, and only what the player cannot play stops the build.
-    const AmdCheck check = checkAmdModule(image.data(), image.size());
-    if (check.problem) {
-        char offset[16];
-        std::snprintf(offset, sizeof offset, "0x%05X", check.problem->offset);
-        source.fail(0, std::string("the packed module breaks a limit of the format at ") + offset +
-                           ": " + check.problem->message);
+    FaultList faults;
+    for (const AmdProblem& problem : checkAmdModule(image.data(), image.size()).problems) {
+        faults.check([&] {
+            source.fail(0, "the packed module breaks a limit of the format at " +
+                               amdOffsetText(problem.offset) + ": " + problem.message);
+        });
     }
+    faults.throwAny();
     return image;
 }
 

@@ -46,12 +46,14 @@ private:
 class FaultList {
 public:
     // Runs one line's (or the whole file's) check; a fault it throws is
-    // kept, and the compiler goes on.
-    template <class Check> void check(Check&& lineCheck) {
+    // kept, and the compiler goes on. True when the check passed.
+    template <class Check> bool check(Check&& lineCheck) {
         try {
             lineCheck();
+            return true;
         } catch (const AssetError& fault) {
             faults_.push_back(fault);
+            return false;
         }
     }
     bool empty() const { return faults_.empty(); }

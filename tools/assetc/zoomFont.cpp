@@ -56,7 +56,18 @@ int zoomColour(char c) {
     }
 }
 
-Bytes fastBob(const SourceFile& source, const PixelGrid& grid) {
+// The row's width and pixel letters; its first fault fails.
+void checkZoomRow(const SourceFile& source, const SourceLine& row, const GlyphSize& size) {
+    checkRowWidth(source, row, static_cast<std::size_t>(size.width), "this glyph's");
+    for (const char c : row.text) {
+        if (c != '.' && zoomColour(c) < 0) {
+            source.fail(row.number, std::string("pixel \"") + c + "\" is none of . o x");
+        }
+    }
+}
+
+// A glyph whose rows checked sound.
+Bytes fastBob(const PixelGrid& grid) {
     Bytes bob(header, header + headerBytes);
     appendU16le(bob, static_cast<long>(grid.rows.front().text.size()));
     appendU16le(bob, static_cast<long>(grid.rows.size()));
@@ -73,12 +84,7 @@ Bytes fastBob(const SourceFile& source, const PixelGrid& grid) {
             const std::size_t start = x;
             Bytes pixels;
             for (; x < row.text.size() && row.text[x] != '.'; ++x) {
-                const int colour = zoomColour(row.text[x]);
-                if (colour < 0) {
-                    source.fail(row.number,
-                                std::string("pixel \"") + row.text[x] + "\" is none of . o x");
-                }
-                pixels.push_back(static_cast<std::uint8_t>(colour));
+                pixels.push_back(static_cast<std::uint8_t>(zoomColour(row.text[x])));
             }
             appendU16le(spans, static_cast<long>(start - runEnd));
             appendU16le(spans, static_cast<long>(pixels.size()));
@@ -95,31 +101,45 @@ Bytes fastBob(const SourceFile& source, const PixelGrid& grid) {
     return bob;
 }
 
+// Every glyph is read as the next in turn, whatever its header says, so a
+// wrong number or size is one fault and the glyphs after it are still
+// checked for their own; glyphs past the last have no size to check.
 std::vector<Bytes> readZoomFont(const SourceFile& source) {
     std::vector<Bytes> bobs;
-    for (const PixelGrid& grid : readPixelGrids(source, "glyph")) {
+    FaultList faults;
+    for (const PixelGrid& grid : readPixelGrids(source, "glyph", faults)) {
         const long glyph = static_cast<long>(bobs.size());
-        if (glyph >= zoomFontLayout::sprites || grid.headerWords.empty() ||
-            grid.headerWords[0] != std::to_string(glyph)) {
-            source.fail(grid.headerLine,
-                        glyph >= zoomFontLayout::sprites
-                            ? "the zoom font holds glyphs 0 to 48 only (the space has no sprite)"
-                            : "glyph " + std::to_string(glyph) + " comes next");
+        if (glyph >= zoomFontLayout::sprites) {
+            faults.check([&] {
+                source.fail(grid.headerLine,
+                            "the zoom font holds glyphs 0 to 48 only (the space has no sprite)");
+            });
+            break;
         }
+        bool sound = faults.check([&] {
+            if (grid.headerWords.empty() || grid.headerWords[0] != std::to_string(glyph)) {
+                source.fail(grid.headerLine, "glyph " + std::to_string(glyph) + " comes next");
+            }
+        });
         const GlyphSize size = glyphSizes[glyph];
-        if (static_cast<int>(grid.rows.size()) != size.height) {
-            source.fail(grid.headerLine, "glyph " + std::to_string(glyph) + " has " +
-                                             std::to_string(grid.rows.size()) + " rows, not " +
-                                             std::to_string(size.height));
-        }
+        sound = faults.check([&] {
+            if (static_cast<int>(grid.rows.size()) != size.height) {
+                source.fail(grid.headerLine, "glyph " + std::to_string(glyph) + " has " +
+                                                 std::to_string(grid.rows.size()) + " rows, not " +
+                                                 std::to_string(size.height));
+            }
+        }) && sound;
         for (const SourceLine& row : grid.rows) {
-            checkRowWidth(source, row, static_cast<std::size_t>(size.width), "this glyph's");
+            sound = faults.check([&] { checkZoomRow(source, row, size); }) && sound;
         }
-        bobs.push_back(fastBob(source, grid));
+        bobs.push_back(sound ? fastBob(grid) : Bytes{});
     }
-    if (bobs.size() != zoomFontLayout::sprites) {
-        source.fail(0, "the zoom font has " + std::to_string(bobs.size()) + " glyphs, not 49");
+    if (bobs.size() < zoomFontLayout::sprites) {
+        faults.check([&] {
+            source.fail(0, "the zoom font has " + std::to_string(bobs.size()) + " glyphs, not 49");
+        });
     }
+    faults.throwAny();
     return bobs;
 }
 

@@ -225,6 +225,7 @@ bool readCarried(const MakerOptions& options, const assetc::Bytes& file, Carried
                      program);
         return true;
     }
+    const std::string title = maker::releaseTexts(file).title;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(*page, error)) {
         const std::string name = entry.path().filename().string();
@@ -237,7 +238,7 @@ bool readCarried(const MakerOptions& options, const assetc::Bytes& file, Carried
             return false;
         }
         const auto carriedBytes =
-            name == maker::pageIndexName ? maker::namingShowData(*bytes) : bytes;
+            name == maker::pageIndexName ? maker::namingShowData(*bytes, title) : bytes;
         if (!carriedBytes) {
             std::fprintf(stderr, "%s: %s: not the show's web page (no head to name %s in)\n",
                          program, entry.path().c_str(), showDataName);

@@ -133,12 +133,49 @@ std::string releaseNfo(const ReleaseTexts& texts, const KitNames& names) {
     return nfo;
 }
 
-std::optional<assetc::Bytes> namingShowData(const assetc::Bytes& index) {
-    const std::string page(index.begin(), index.end());
-    const std::size_t headEnd = page.find("</head>");
+namespace {
+
+// Text as HTML shows it: the exit message may hold any printable character.
+std::string htmlText(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+} // namespace
+
+std::optional<assetc::Bytes> namingShowData(const assetc::Bytes& index, const std::string& title) {
+    std::string page(index.begin(), index.end());
+    std::size_t headEnd = page.find("</head>");
     if (headEnd == std::string::npos) {
         return std::nullopt;
     }
+    const std::string titleTag = "<title>" + htmlText(title) + "</title>";
+    const std::size_t titleAt = page.find("<title>");
+    const std::size_t titleEnd = page.find("</title>", titleAt);
+    if (titleAt < headEnd && titleEnd < headEnd) {
+        page.replace(titleAt, titleEnd + std::strlen("</title>") - titleAt, titleTag);
+    } else {
+        page.insert(headEnd, titleTag + "\n");
+    }
+    headEnd = page.find("</head>");
     const std::string named = page.substr(0, headEnd) +
                               "<meta name=\"intro-show-data\" content=\"" + showDataName + "\">\n" +
                               page.substr(headEnd);

@@ -47,8 +47,9 @@ struct KitNames {
 std::string releaseNfo(const ReleaseTexts& texts, const KitNames& names);
 
 // The page's head names the show-data file beside it, so that the page asks
-// for one only where there is one; nothing for a page without a head.
-std::optional<assetc::Bytes> namingShowData(const assetc::Bytes& index);
+// for one only where there is one, and takes the show's title (ReleaseTexts'
+// title) for the page's; nothing for a page without a head.
+std::optional<assetc::Bytes> namingShowData(const assetc::Bytes& index, const std::string& title);
 
 // What a kit holds besides its texts, which come from the show-data file.
 struct KitParts {

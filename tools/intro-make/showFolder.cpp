@@ -1,7 +1,6 @@
 #include "tools/intro-make/showFolder.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -57,8 +56,8 @@ void findStrangers(const fs::path& folder, std::vector<std::string>& faults) {
     }
 }
 
-// The packed module, or its first broken limit as "FILE: offset 0xNNNNN:
-// what is wrong" (amdplay --check's words).
+// The packed module, or every broken limit the check finds, each as
+// "FILE: offset 0xNNNNN: what is wrong" (amdplay --check's words).
 std::optional<assetc::Bytes> readModule(const fs::path& path, std::vector<std::string>& faults) {
     std::ifstream in(path, std::ios::binary);
     assetc::Bytes module((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -67,10 +66,11 @@ std::optional<assetc::Bytes> readModule(const fs::path& path, std::vector<std::s
         return std::nullopt;
     }
     const AmdCheck check = checkAmdModule(module.data(), module.size());
+    for (const AmdProblem& problem : check.problems) {
+        faults.push_back(path.string() + ": offset " + amdOffsetText(problem.offset) + ": " +
+                         problem.message);
+    }
     if (check.problem) {
-        char offset[16];
-        std::snprintf(offset, sizeof offset, "0x%05X", check.problem->offset);
-        faults.push_back(path.string() + ": offset " + offset + ": " + check.problem->message);
         return std::nullopt;
     }
     return module;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "assets/showTitle.h"
 #include "host/pc/dacColour.h"
 #include "host/pc/vga.h"
 #include "host/window/presenter.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr char windowTitle[] = "FANATICO presents Glimmerkeep 2";
 // However late the next frame, look at the events (and a quit signal) this
 // often. Longer than a frame, so a frame due is waited for in one sleep.
 constexpr int longestEventWaitMs = 25;
@@ -46,8 +46,9 @@ SDL_Window* createWindow() {
         desktop.h = usualDesktopHeight;
     }
     const ViewRect size = defaultWindowSize(desktop.w, desktop.h);
-    return SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
-                            size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    return SDL_CreateWindow(assets::showTitle().c_str(), SDL_WINDOWPOS_CENTERED,
+                            SDL_WINDOWPOS_CENTERED, size.w, size.h,
+                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
 }
 
 std::array<std::uint32_t, vga::dacEntries> dacColours(const Vga::Dac& dac) {

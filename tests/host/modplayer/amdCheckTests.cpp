@@ -123,4 +123,25 @@ TEST(AmdCheck, EachBrokenLimitHasItsOwnMessageAndOffset) {
     }
 }
 
+// Past a broken limit whose bytes still read the same way, the check goes
+// on: a played track number, a record's number and an event's two fields
+// are four problems, in the order of the file.
+TEST(AmdCheck, TheLimitsItCanReadPastAreEachAProblem) {
+    ModulePlan plan = goodPlan();
+    plan.patterns[1][8] = 576;
+    plan.tracks[0].number = 600;
+    plan.tracks[0].rows = eventBytes({13, 4, 27});
+    plan.tracks[0].rows.push_back(0xBF);
+    const AmdCheck c = check(buildModule(plan));
+    const std::uint32_t tracksAt = 0x430 + 2 * 18 + 2;
+    std::vector<std::uint32_t> offsets;
+    for (const AmdProblem& problem : c.problems) {
+        offsets.push_back(problem.offset);
+    }
+    EXPECT_EQ(offsets,
+              (std::vector<std::uint32_t>{0x430 + 18 + 16, tracksAt, tracksAt + 3, tracksAt + 4}));
+    ASSERT_TRUE(c.problem);
+    EXPECT_EQ(c.problem->offset, offsets.front());
+}
+
 } // namespace

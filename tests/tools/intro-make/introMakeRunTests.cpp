@@ -11,6 +11,7 @@
 #include "tests/host/runProgram.h"
 #include "tests/host/scratchFolder.h"
 #include "tests/host/testFiles.h"
+#include "tests/host/vgmRead.h"
 
 namespace {
 
@@ -91,7 +92,6 @@ TEST_F(IntroMakeRun, EveryBrokenLimitIsOneLineWithItsPlaceAndNothingIsWritten) {
         {"exitmessage.txt", "ONE LINE\n", "exitmessage.txt: ", "the message has 5 lines"},
         {"palette.txt", "start 0\n256 00 00 00\n",
          "palette.txt:2: ", "entry 256 lies outside 0..255"},
-        {"logo.txt", "letter A\n....\n", "logo.txt:1: ", "letter A has"},
         {"song.amd", module.substr(0, 0x430), "song.amd: offset 0x", ""},
         {"scroltext.txt", "HELLO\n", "scroltext.txt: ", "not a source of the show"},
     };
@@ -108,12 +108,21 @@ TEST_F(IntroMakeRun, EveryBrokenLimitIsOneLineWithItsPlaceAndNothingIsWritten) {
     }
 }
 
-TEST_F(IntroMakeRun, ATextSourceListsEveryFaultOfItsOwnOneLineEach) {
+// A module whose first two orders play a pattern past its last.
+std::string moduleWithTwoFaultyOrders(const fs::path& scratch) {
+    std::string module = builtInModule(scratch);
+    module[0x3A6] = module[0x3A7] = '\xFE';
+    return module;
+}
+
+TEST_F(IntroMakeRun, ASourceListsEveryFaultOfItsOwnOneLineEach) {
     struct Case {
         const char* file;
         std::string text;
         std::vector<const char*> wheres; // after the folder, in the file's order
     };
+    const std::string solidRow = ".ttttttt\n";
+    const std::string zoomRow = "ooooooooooo\n";
     const Case cases[] = {
         {"scrolltext.txt",
          "HELLO there\nAND ALSO x\n",
@@ -130,6 +139,31 @@ TEST_F(IntroMakeRun, ATextSourceListsEveryFaultOfItsOwnOneLineEach) {
          "start 0\n256 00 00 00\n3 00 1G 00\n",
          {"palette.txt:2: ", "palette.txt:3: "}},
         {"speedlist.txt", "1 2 3\n0 0\n", {"speedlist.txt:1: ", "speedlist.txt:2: "}},
+        // A pixel of no colour, a short row, a glyph out of turn with no
+        // rows, and too few glyphs.
+        {"stripfont.txt",
+         "glyph 0\n........\n.htttttt\n.tttqttt\n" + solidRow + ".tttttt\n" + solidRow + solidRow +
+             solidRow + "glyph 5\n",
+         {"stripfont.txt:4: ", "stripfont.txt:6: ", "stripfont.txt:10: ", "stripfont.txt:10: ",
+          "stripfont.txt: "}},
+        {"zoomfont.txt",
+         "glyph 0\n" + zoomRow + zoomRow + "ooqoooooooo\n" + zoomRow + "oooooooooo\n" + zoomRow +
+             zoomRow + zoomRow + zoomRow + zoomRow + zoomRow,
+         {"zoomfont.txt:4: ", "zoomfont.txt:6: ", "zoomfont.txt: "}},
+        {"glyphmap.txt",
+         "0x41 99\n0x41-0x42 0\n0x41 1\n",
+         {"glyphmap.txt:1: ", "glyphmap.txt:3: ", "glyphmap.txt: "}},
+        // The one letter's rows and width, then what the logo as a whole lacks.
+        {"logo.txt",
+         "letter A\n....\n",
+         {"logo.txt:1: ", "logo.txt:2: ", "logo.txt: ", "logo.txt: "}},
+        // A pattern out of turn still opens one, whose row is checked.
+        {"song.txt",
+         "orders 0 7\npattern 1\n00 Q-4 .. . ...\n",
+         {"song.txt:2: ", "song.txt:3: ", "song.txt: "}},
+        {"song.amd",
+         moduleWithTwoFaultyOrders(dir),
+         {"song.amd: offset 0x003A6: ", "song.amd: offset 0x003A7: "}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -150,14 +184,14 @@ TEST_F(IntroMakeRun, AFolderWithThreeFaultsGivesThreeLines) {
     fs::create_directories(sources);
     writeFile(sources / "scrolltext.txt", "lower case\n");
     writeFile(sources / "palette.txt", "start 0\n3 00 1G 00\n");
-    writeFile(sources / "song.txt", "nonsense\n");
+    writeFile(sources / "speedlist.txt", "0 0\n");
     const ProgramResult r = make(sources, dir / "out");
     EXPECT_EQ(r.status, 2);
     const std::vector<std::string> lines = linesOf(r.out);
     ASSERT_EQ(lines.size(), 3u) << r.out;
     EXPECT_NE(lines[0].find("palette.txt:2: "), std::string::npos) << r.out;
-    EXPECT_NE(lines[1].find("scrolltext.txt:1:1: "), std::string::npos) << r.out;
-    EXPECT_NE(lines[2].find("song.txt:1: "), std::string::npos) << r.out;
+    EXPECT_NE(lines[1].find("speedlist.txt:1: "), std::string::npos) << r.out;
+    EXPECT_NE(lines[2].find("scrolltext.txt:1:1: "), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(dir / "out"));
 }
 
@@ -180,8 +214,11 @@ TEST_F(IntroMakeRun, OwnTextsReachTheShowThroughItsDataFile) {
     const ProgramResult shown =
         runProgram(std::string(INTRO_RECORD) + " -q --frames 200 --data " + data.string() +
                    " --frame-hashes " + (dir / "own.txt").string() + " --dump-assets " +
-                   (dir / "dump").string());
+                   (dir / "dump").string() + " --vgm " + (dir / "own.vgm").string());
     ASSERT_EQ(shown.status, 0);
+    // The recording is named by the data's title, not the built-in show's.
+    EXPECT_EQ(readVgmFile((dir / "own.vgm").string()).tag[vgmTag::game],
+              "OURGROUP presents Our Own Intro");
     EXPECT_EQ(shown.out, "OURGROUP presents Our Own Intro\n\r\n\rCode....... Keltrin\n\r"
                          "Music...... Tebrinox\n\rDesign..... Tebrinox\n\r");
     const std::string text = readFile(dir / "dump" / "scrolltext.bin");
@@ -192,6 +229,36 @@ TEST_F(IntroMakeRun, OwnTextsReachTheShowThroughItsDataFile) {
     const std::vector<std::string> golden = linesOf(readFile(INTRO_GOLDEN_FRAMES));
     ASSERT_EQ(own.size(), 200u);
     EXPECT_NE(own[0], golden[0]);
+}
+
+// The page intro-make writes is titled by the exit message's first line,
+// as HTML writes it, whether the page had a title or not.
+TEST_F(IntroMakeRun, ThePageItWritesIsTitledByTheShow) {
+    const fs::path sources = dir / "sources";
+    fs::create_directories(sources);
+    writeFile(sources / "exitmessage.txt",
+              "OURGROUP & CO presents ONE MORE\n\nCode....... Keltrin\n"
+              "Music...... Tebrinox\nDesign..... Tebrinox\n");
+    const char* heads[] = {"<head><title>FANATICO presents Glimmerkeep 2</title></head>",
+                           "<head></head>"};
+    for (const char* head : heads) {
+        SCOPED_TRACE(head);
+        fs::remove_all(dir / "page");
+        fs::remove_all(dir / "out");
+        fs::create_directories(dir / "page");
+        writeFile(dir / "page" / "index.html",
+                  std::string("<html>") + head + "<body></body></html>\n");
+        const ProgramResult r = make(sources, dir / "out", "--page " + (dir / "page").string());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string index = readFile(dir / "out" / "web" / "index.html");
+        EXPECT_NE(index.find("<title>OURGROUP &amp; CO presents ONE MORE</title>"),
+                  std::string::npos)
+            << index;
+        EXPECT_EQ(index.find("Glimmerkeep"), std::string::npos) << index;
+        EXPECT_NE(index.find("<meta name=\"intro-show-data\" content=\"show.dat\">\n</head>"),
+                  std::string::npos)
+            << index;
+    }
 }
 
 TEST_F(IntroMakeRun, AShowDataFileThatIsNotOneIsRefusedByThePrograms) {
