@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "assets/showTitle.h"
 #include "host/cli/outputFiles.h"
 #include "host/pc/dacColour.h"
 
@@ -40,8 +41,8 @@ bool writeIndexedPng(OutputFile& file, const Vga::VideoMemory& pixels, const Vga
         error = "out of memory for a PNG";
         return false;
     }
-    std::string comment = "frame " + std::to_string(frame) +
-                          " of the Glimmerkeep 2 intro, written by " + std::string(program);
+    std::string comment = "frame " + std::to_string(frame) + " of " + assets::showTitle() +
+                          ", written by " + std::string(program);
     // libpng reports failures by longjmp; nothing made between this point
     // and the end of the write owns a destructor.
     if (setjmp(png_jmpbuf(png))) {

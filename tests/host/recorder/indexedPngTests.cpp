@@ -72,7 +72,7 @@ TEST_F(IndexedPngFile, ReadsBackAsTheDacShowsVideoMemory) {
         const Rgb8 shown{rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]};
         ASSERT_EQ(shown, dacColour(picture.dac, picture.pixels[i])) << "pixel " << i;
     }
-    EXPECT_NE(readFile(path).find("frame 7 of the Glimmerkeep 2 intro, written by a test"),
+    EXPECT_NE(readFile(path).find("frame 7 of FANATICO presents Glimmerkeep 2, written by a test"),
               std::string::npos);
 }
 

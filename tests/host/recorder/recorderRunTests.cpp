@@ -54,7 +54,7 @@ TEST(RecorderRun, WritesTheListedFramesAndPrintsTheExitMessage) {
     EXPECT_EQ(png.substr(phys + 4, 9), std::string("\0\0\0\6\0\0\0\5\0", 9));
     EXPECT_NE(png.find("tEXtComment"), std::string::npos);
     EXPECT_NE(readFile(dir / "frame-000012.png")
-                  .find("frame 12 of the Glimmerkeep 2 intro, written by intro-record"),
+                  .find("frame 12 of FANATICO presents Glimmerkeep 2, written by intro-record"),
               std::string::npos);
     fs::remove_all(dir);
 }

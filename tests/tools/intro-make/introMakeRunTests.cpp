@@ -214,11 +214,14 @@ TEST_F(IntroMakeRun, OwnTextsReachTheShowThroughItsDataFile) {
     const ProgramResult shown =
         runProgram(std::string(INTRO_RECORD) + " -q --frames 200 --data " + data.string() +
                    " --frame-hashes " + (dir / "own.txt").string() + " --dump-assets " +
-                   (dir / "dump").string() + " --vgm " + (dir / "own.vgm").string());
+                   (dir / "dump").string() + " --vgm " + (dir / "own.vgm").string() + " --png " +
+                   (dir / "png").string() + " --png-frames 5");
     ASSERT_EQ(shown.status, 0);
     // The recording is named by the data's title, not the built-in show's.
     EXPECT_EQ(readVgmFile((dir / "own.vgm").string()).tag[vgmTag::game],
               "OURGROUP presents Our Own Intro");
+    EXPECT_NE(readFile(dir / "png" / "frame-000005.png").find("of OURGROUP presents Our Own Intro"),
+              std::string::npos);
     EXPECT_EQ(shown.out, "OURGROUP presents Our Own Intro\n\r\n\rCode....... Keltrin\n\r"
                          "Music...... Tebrinox\n\rDesign..... Tebrinox\n\r");
     const std::string text = readFile(dir / "dump" / "scrolltext.bin");
