@@ -30,7 +30,10 @@ source "$here/../../../scripts/lib/privateDisplay.sh"
 start_scratch
 
 data=()
+# The window is named by the show's title, the data's where one is given.
+title='FANATICO presents Glimmerkeep 2'
 if [ "$ending" = data ]; then
+  title='OURGROUP presents Our Own Intro'
   # The texts of another group's intro, made into a show-data file; the
   # window must end with that intro's exit message, as the recorder does.
   [ -n "$maker" ] || fail "needs INTRO_MAKE"
@@ -78,7 +81,7 @@ scaler=
    INTRO_PACING_STATS=1 exec "$intro" "${data[@]}" >"$work/out" 2>"$work/err") &
 show=$!
 pids+=($show)
-window=$(timeout 10 xdotool search --sync --name 'Glimmerkeep 2' | head -1) || fail "no window"
+window=$(timeout 10 xdotool search --sync --name "^$title\$" | head -1) || fail "no window"
 sleep 1
 import -window "$window" "$work/shot.png"
 # Our presenter shows the DAC colours exactly.
