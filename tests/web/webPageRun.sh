@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web page with Emscripten in a build tree of its own, then runs
 # webPageTest.py (or, with "editor", webEditorTest.py; with "phone",
-# webPhoneTest.py) against it in a
-# headless Chromium. Exits 77 (skipped), saying why, when Emscripten is
-# missing.
+# webPhoneTest.py) against it in a headless Chromium. Exits 77 (skipped),
+# saying why, when Emscripten is missing.
 # Usage: webPageRun.sh SOURCE_DIR PAGE_BUILD_DIR INTRO_RECORD [editor|phone]
 set -euo pipefail
 source_dir=$1 build_dir=$2 record=$3 page_test=${4:-}
