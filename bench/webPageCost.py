@@ -230,15 +230,21 @@ def measure_js_dos(driver, js_dos, intro_exe, seconds, work):
     shutil.copy(intro_exe, os.path.join(folder, "INTRO.EXE"))
     with open(os.path.join(folder, "index.html"), "w") as file:
         file.write(JS_DOS_PAGE)
+    share, busiest = settled_share(driver, folder, "return window.dosEvents.includes('ci-ready')",
+                                   60, seconds)
+    print_share(f"INTRO.EXE in js-dos (DOSBox, cycles {DOSBOX_CYCLES})", share, busiest, seconds)
+    return share
+
+
+def settled_share(driver, folder, ready, ready_seconds, seconds):
+    """The core share of FOLDER's index.html, served, once READY holds and
+    the page has settled."""
     server, url = serve(folder)
     try:
         driver.get(url + "index.html")
-        wait_for(driver, "return window.dosEvents.includes('ci-ready')", 60)
+        wait_for(driver, ready, ready_seconds)
         time.sleep(SETTLE_SECONDS)
-        share, busiest = core_share(driver, seconds)
-        print_share(f"INTRO.EXE in js-dos (DOSBox, cycles {DOSBOX_CYCLES})", share, busiest,
-                    seconds)
-        return share
+        return core_share(driver, seconds)
     finally:
         server.shutdown()
 
@@ -248,20 +254,13 @@ def measure_floor(driver, seconds, work):
     os.makedirs(folder)
     with open(os.path.join(folder, "index.html"), "w") as file:
         file.write(FLOOR_PAGE)
-    server, url = serve(folder)
-    try:
-        driver.get(url + "index.html")
-        wait_for(driver, "return window.floorSound !== undefined", 30)
-        time.sleep(SETTLE_SECONDS)
-        before = driver.execute_script("return floorDraws")
-        share, busiest = core_share(driver, seconds)
-        draws = driver.execute_script("return floorDraws") - before
-        sound = driver.execute_script("return floorSound")
-        print_share(f"the bare-canvas floor ({draws} draws, sound {sound})", share, busiest,
-                    seconds)
-        return share
-    finally:
-        server.shutdown()
+    share, busiest = settled_share(driver, folder, "return window.floorSound !== undefined", 30,
+                                   seconds)
+    rate, sound = driver.execute_script(
+        "return [floorDraws * 1000 / (performance.now() - start), floorSound]")
+    print_share(f"the bare-canvas floor ({rate:.0f} draws a second, sound {sound})", share, busiest,
+                seconds)
+    return share
 
 
 def main():
