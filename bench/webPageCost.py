@@ -8,13 +8,16 @@ WebAssembly) and for drawing (the canvas), unpaced and over paced play;
 and the processor time of all of Chromium's processes over SECONDS of
 paced play, as a share of one core. With --js-dos, the same share for the
 DOS build (INTRO.EXE) in the js-dos player (DOSBox in the page), for the
-comparison archives make.
+comparison archives make. With --floor, the same share for a bare page that
+only puts a 320 x 200 picture on a canvas 70 times a second, shown at 4:3
+as ours is, beside an audio worklet at the chip's 49716 Hz: what any page
+showing such a show costs the browser.
 
 Nothing is fetched: the js-dos package must be on the disk already (the
 folder holding its dist/, e.g. from `npm install js-dos` in a scratch
 folder), and the player is kept from the network.
 
-Usage: webPageCost.py PAGE_DIR [--seconds S] [--window W,H]
+Usage: webPageCost.py PAGE_DIR [--seconds S] [--window W,H] [--floor]
                        [--js-dos DIR --intro-exe FILE]
 """
 import argparse
@@ -73,6 +76,46 @@ INTRO.EXE
 });
 </script></body></html>
 """ % DOSBOX_CYCLES
+# The floor: a fresh picture every 70th of a second, drawn at the display
+# refresh after it falls due, and a worklet playing silence at 49716 Hz
+# (started without a click: the browser runs with autoplay allowed).
+FLOOR_PAGE = """<!doctype html>
+<html><head><meta charset="utf-8"><style>
+html, body { margin: 0; height: 100%; background: #000; overflow: hidden; }
+canvas { position: fixed; image-rendering: pixelated; }
+</style></head><body><canvas width="320" height="200"></canvas><script>
+const canvas = document.querySelector("canvas");
+const fit = () => {
+  const w = Math.min(innerWidth, Math.floor(innerHeight * 4 / 3)), h = Math.floor(w * 3 / 4);
+  Object.assign(canvas.style, { left: (innerWidth - w) / 2 + "px", top: (innerHeight - h) / 2 + "px",
+                                width: w + "px", height: h + "px" });
+};
+fit();
+const context = canvas.getContext("2d", { alpha: false });
+const image = new ImageData(320, 200);
+const pixels = new Uint32Array(image.data.buffer);
+let shown = -1;
+window.floorDraws = 0;
+const start = performance.now();
+function draw(now) {
+  const frame = Math.floor((now - start) * 70 / 1000);
+  if (frame !== shown) {
+    shown = frame;
+    pixels.fill(0xff000000 | (frame * 2654435761) >>> 8);
+    context.putImageData(image, 0, 0);
+    window.floorDraws += 1;
+  }
+  requestAnimationFrame(draw);
+}
+requestAnimationFrame(draw);
+const audio = new AudioContext({ sampleRate: 49716 });
+const worklet = `registerProcessor("silence", class extends AudioWorkletProcessor {
+  process(inputs, outputs) { outputs[0][0].fill(0); return true; } });`;
+audio.audioWorklet.addModule(URL.createObjectURL(new Blob([worklet], { type: "text/javascript" })))
+  .then(() => { new AudioWorkletNode(audio, "silence").connect(audio.destination);
+                window.floorSound = audio.state; });
+</script></body></html>
+"""
 
 
 def descendants(pid):
@@ -187,17 +230,37 @@ def measure_js_dos(driver, js_dos, intro_exe, seconds, work):
     shutil.copy(intro_exe, os.path.join(folder, "INTRO.EXE"))
     with open(os.path.join(folder, "index.html"), "w") as file:
         file.write(JS_DOS_PAGE)
+    share, busiest = settled_share(driver, folder, "return window.dosEvents.includes('ci-ready')",
+                                   60, seconds)
+    print_share(f"INTRO.EXE in js-dos (DOSBox, cycles {DOSBOX_CYCLES})", share, busiest, seconds)
+    return share
+
+
+def settled_share(driver, folder, ready, ready_seconds, seconds):
+    """The core share of FOLDER's index.html, served, once READY holds and
+    the page has settled."""
     server, url = serve(folder)
     try:
         driver.get(url + "index.html")
-        wait_for(driver, "return window.dosEvents.includes('ci-ready')", 60)
+        wait_for(driver, ready, ready_seconds)
         time.sleep(SETTLE_SECONDS)
-        share, busiest = core_share(driver, seconds)
-        print_share(f"INTRO.EXE in js-dos (DOSBox, cycles {DOSBOX_CYCLES})", share, busiest,
-                    seconds)
-        return share
+        return core_share(driver, seconds)
     finally:
         server.shutdown()
+
+
+def measure_floor(driver, seconds, work):
+    folder = os.path.join(work, "floor")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "index.html"), "w") as file:
+        file.write(FLOOR_PAGE)
+    share, busiest = settled_share(driver, folder, "return window.floorSound !== undefined", 30,
+                                   seconds)
+    rate, sound = driver.execute_script(
+        "return [floorDraws * 1000 / (performance.now() - start), floorSound]")
+    print_share(f"the bare-canvas floor ({rate:.0f} draws a second, sound {sound})", share, busiest,
+                seconds)
+    return share
 
 
 def main():
@@ -207,6 +270,9 @@ def main():
                         help="paced play measured, in seconds (20)")
     parser.add_argument("--window", default="1280,1000",
                         help="Chromium's window size, W,H (1280,1000)")
+    parser.add_argument("--floor", action="store_true",
+                        help="also measure a bare page: a 320 x 200 canvas 70 times a second"
+                        " and an audio worklet at 49716 Hz")
     parser.add_argument("--js-dos", help="the js-dos package's folder, holding dist/")
     parser.add_argument("--intro-exe", help="INTRO.EXE of the DOS build, for --js-dos")
     args = parser.parse_args()
@@ -232,6 +298,13 @@ def main():
             ours = measure_page(driver, url, args.seconds)
         finally:
             driver.quit()
+        if args.floor:
+            driver = browser(os.path.join(work, "profile-floor"), args.window)
+            try:
+                floor = measure_floor(driver, args.seconds, work)
+            finally:
+                driver.quit()
+            print(f"our page costs {(ours - floor) * 100:.1f} % of a core above the floor")
         if args.js_dos:
             driver = browser(os.path.join(work, "profile-js-dos"), args.window)
             try:

@@ -1,7 +1,8 @@
 // The page's presenter: draws the show's frames into the canvas, plays its
 // sound through Web Audio at the chip's own rate, paces the show (show.js,
 // the WebAssembly of webMain.cpp) by the sound played or by the wall clock,
-// and passes keys to it as PC scan codes.
+// passes keys to it as PC scan codes, and keeps the viewer's own keys and
+// buttons (pause, mute, volume, view, fullscreen, screenshots, end).
 //
 // URL parameter frames=N is the test mode: N frames unpaced (Esc ends it
 // sooner), each frame's hash and the opening's samples kept in
@@ -50,11 +51,21 @@
   const resumeAnswerMs = 2000;
   const noDeviceNoticeMs = 6000;
   const audioQuantum = 128; // samples the audio thread renders at a time
+  // The viewer's controls, as the window has them.
+  const volumeStep = 0.1;
+  const controlsShownMs = 3000;
+  const views = ['sharp 4:3', 'whole pixels 5:6', 'whole pixels, square'];
+  const [sharpView, wholeTallView, wholeSquareView] = views.keys();
+  // A pixel of the picture at 4:3 is 5 wide by 6 tall: the scaled
+  // screenshot's least whole factors.
+  const tallPixelWidth = 5;
+  const tallPixelHeight = 6;
 
   // The audio thread's side: plays the chunks it is sent, silence when it
   // has none, and reports how many of the show's samples it has played,
   // every few of its 128-sample quanta (a report on each would cost the
-  // page more than the show does).
+  // page more than the show does). Held (the show paused), it plays
+  // silence and keeps its chunks for when it goes on.
   const quantaPerReport = 8;
   const soundWorklet = `
     class ChipSound extends AudioWorkletProcessor {
@@ -64,10 +75,21 @@
         this.offset = 0;
         this.played = 0;
         this.quanta = 0;
-        this.port.onmessage = (event) => this.chunks.push(event.data);
+        this.held = false;
+        this.port.onmessage = (event) => {
+          if (typeof event.data === 'boolean') {
+            this.held = event.data;
+          } else {
+            this.chunks.push(event.data);
+          }
+        };
       }
       process(inputs, outputs) {
         const out = outputs[0][0];
+        if (this.held) {
+          out.fill(0);
+          return true;
+        }
         let filled = 0;
         while (filled < out.length && this.chunks.length > 0) {
           const chunk = this.chunks[0];
@@ -119,6 +141,16 @@
   const startSound = document.getElementById('startSound');
   const noSoundDevice = document.getElementById('noSoundDevice');
   const exitText = document.getElementById('exitText');
+  const controls = document.getElementById('controls');
+  const pauseButton = document.getElementById('pauseButton');
+  const muteButton = document.getElementById('muteButton');
+  const fullscreenButton = document.getElementById('fullscreenButton');
+  const help = document.getElementById('help');
+  const helpState = document.getElementById('helpState');
+  // A finger is told to tap, a mouse or keyboard user to click or press a key.
+  if (matchMedia('(any-pointer: coarse)').matches || 'ontouchstart' in window) {
+    startSound.textContent = 'The browser holds the sound back: tap to start it';
+  }
 
   // Each frame's hash as two 32-bit words, high first; doubled when full.
   const hashes = { words: new Uint32Array(2 * 4096), count: 0 };
@@ -185,7 +217,9 @@
     playedAtBase: 0,
     played: 0,
   };
-  const sound = { context: null, node: null, wanted: false, noDevice: false };
+  const sound = { context: null, node: null, gain: null, media: null, wanted: false, noDevice: false };
+  // The viewer's settings; the wake lock is the promise of its request.
+  const player = { paused: false, muted: false, volume: 1, view: sharpView, wakeLock: null };
   const scanCodes = [];
 
   function wallSample() {
@@ -202,8 +236,9 @@
 
   function playbackSample() {
     if (clock.audioBase !== null) {
-      // Between two reports the sound has gone on playing, up to the next.
-      const since = Math.min((performance.now() - clock.reportedAt) * chipRateHz / 1000,
+      // Between two reports the sound has gone on playing, up to the next
+      // (unless it is held).
+      const since = player.paused ? 0 : Math.min((performance.now() - clock.reportedAt) * chipRateHz / 1000,
                              quantaPerReport * audioQuantum);
       return clock.audioBase + clock.played - clock.playedAtBase + since;
     }
@@ -231,11 +266,39 @@
     return { x: Math.floor((width - w) / 2), y: Math.floor((height - h) / 2), w, h };
   }
 
-  // The largest 4:3 view that fits the window, on whole device pixels,
-  // centred; the page's black shows round it.
+  // The view in the window's device pixels, centred: the largest 4:3 fit,
+  // or whole factors (pixels 5:6 as near as whole factors come, or square)
+  // where the picture fits at 1:1, as the window's S key chooses.
+  function viewRect(width, height) {
+    let across = 0;
+    let down = 0;
+    if (player.view === wholeSquareView) {
+      across = down = Math.min(Math.floor(width / pictureWidth), Math.floor(height / pictureHeight));
+    } else if (player.view === wholeTallView) {
+      for (across = Math.floor(width / pictureWidth); across > 0; --across) {
+        down = Math.round(across * tallPixelHeight / tallPixelWidth);
+        if (down * pictureHeight <= height) {
+          break;
+        }
+      }
+    }
+    if (across <= 0 || down <= 0) {
+      return fitView(width, height);
+    }
+    const w = across * pictureWidth;
+    const h = down * pictureHeight;
+    return { x: Math.floor((width - w) / 2), y: Math.floor((height - h) / 2), w, h };
+  }
+
+  function windowViewRect() {
+    const ratio = window.devicePixelRatio || 1;
+    return viewRect(Math.floor(window.innerWidth * ratio), Math.floor(window.innerHeight * ratio));
+  }
+
+  // The view on whole device pixels; the page's black shows round it.
   function placeView() {
     const ratio = window.devicePixelRatio || 1;
-    const view = fitView(Math.floor(window.innerWidth * ratio), Math.floor(window.innerHeight * ratio));
+    const view = windowViewRect();
     screen.style.left = view.x / ratio + 'px';
     screen.style.top = view.y / ratio + 'px';
     screen.style.width = view.w / ratio + 'px';
@@ -291,12 +354,181 @@
     noSoundDevice.hidden = true;
   }
 
+  // The Fullscreen API where there is one; else (iPhones) the page fills
+  // the whole visible window.
   function toggleFullscreen() {
+    const root = document.documentElement;
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(() => {});
-    } else if (document.documentElement.requestFullscreen) {
-      document.documentElement.requestFullscreen().catch(() => {});
+    } else if (root.requestFullscreen && document.fullscreenEnabled) {
+      root.requestFullscreen().catch(() => {});
+    } else {
+      root.classList.toggle('fullWindow');
+      placeView();
+      showPlayerState();
     }
+  }
+
+  // What the buttons show and the help says.
+  function showPlayerState() {
+    const fullscreen = document.fullscreenElement !== null ||
+      document.documentElement.classList.contains('fullWindow');
+    pauseButton.setAttribute('aria-pressed', player.paused);
+    pauseButton.setAttribute('aria-label', player.paused ? 'Play' : 'Pause');
+    muteButton.setAttribute('aria-pressed', player.muted);
+    muteButton.setAttribute('aria-label', player.muted ? 'Sound on' : 'Mute');
+    fullscreenButton.setAttribute('aria-pressed', fullscreen);
+    helpState.textContent = 'View: ' + views[player.view] + '; volume ' +
+      Math.round(player.volume * 100) + ' %' + (player.muted ? ', muted' : '') +
+      (player.paused ? '; paused' : '');
+  }
+
+  // The bar shows on a tap or a mouse move, and goes a few seconds later,
+  // unless the pointer is over it.
+  const controlsShown = { timer: 0, pointerOver: false };
+  function showControls() {
+    if (introPage.ended) {
+      return;
+    }
+    controls.hidden = false;
+    clearTimeout(controlsShown.timer);
+    controlsShown.timer = setTimeout(() => {
+      controls.hidden = !controlsShown.pointerOver;
+    }, controlsShownMs);
+  }
+
+  // The silent clock stops while the tab is out of sight or the show is
+  // paused, so the show goes on from the same place; with sound the audio
+  // thread's playing is the clock.
+  function runWallClock() {
+    const running = !document.hidden && !player.paused;
+    if (!running && !clock.paused) {
+      clock.wallBase = wallSample();
+      clock.paused = true;
+    } else if (running && clock.paused) {
+      clock.paused = false;
+      restartWallClock(Math.min(clock.wallBase, lastFrameSample));
+    }
+  }
+
+  // The screen stays on while the show plays. A hidden tab loses the lock,
+  // so it is asked for again on return; a browser without the API, or one
+  // that refuses, just lets the screen dim.
+  function holdWakeLock() {
+    if (!navigator.wakeLock) {
+      return;
+    }
+    const wanted = !player.paused && !introPage.ended && !document.hidden;
+    if (wanted && player.wakeLock === null) {
+      player.wakeLock = navigator.wakeLock.request('screen').catch(() => null);
+    } else if (!wanted && player.wakeLock !== null) {
+      player.wakeLock.then((lock) => lock && lock.release());
+      player.wakeLock = null;
+    }
+  }
+
+  // Paused, the show composes no frames past its lead and the audio thread
+  // plays silence; it goes on where it stopped.
+  function setPaused(paused) {
+    if (player.paused === paused || introPage.ended) {
+      return;
+    }
+    player.paused = paused;
+    runWallClock();
+    if (sound.node !== null) {
+      sound.node.port.postMessage(paused);
+    }
+    clock.reportedAt = performance.now();
+    holdWakeLock();
+    showPlayerState();
+  }
+
+  function applyVolume() {
+    if (sound.gain !== null) {
+      sound.gain.gain.value = player.muted ? 0 : player.volume;
+    }
+    showPlayerState();
+  }
+
+  function stepVolume(step) {
+    player.volume = Math.min(1, Math.max(0, Math.round((player.volume + step) * 10) / 10));
+    applyVolume();
+  }
+
+  // The exit path, as Esc takes it; a paused show goes on to take it.
+  function endShow() {
+    const esc = makeCodes.get('Escape');
+    scanCodes.push(esc, esc | releaseBit);
+    setPaused(false);
+  }
+
+  // The frame on screen as a PNG download: the canvas's own 320 x 200 RGB
+  // (the browser's encoder, so the page carries none), or scaled without
+  // filtering by whole factors to 4:3, 5 x 6 a pixel (1600 x 1200) or a
+  // whole multiple of that where the view on screen is as large.
+  function saveScreenshot(scaled) {
+    let picture = screen;
+    if (scaled) {
+      const times = Math.max(1, Math.floor(windowViewRect().h / (pictureHeight * tallPixelHeight)));
+      picture = document.createElement('canvas');
+      picture.width = pictureWidth * tallPixelWidth * times;
+      picture.height = pictureHeight * tallPixelHeight * times;
+      const context = picture.getContext('2d', { alpha: false });
+      context.imageSmoothingEnabled = false;
+      context.drawImage(screen, 0, 0, picture.width, picture.height);
+    }
+    picture.toBlob((png) => {
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(png);
+      link.download = 'screenshot-' + picture.width + 'x' + picture.height + '.png';
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 0);
+    }, 'image/png');
+  }
+
+  // The viewer's keys by KeyboardEvent.code, as the window has them; the
+  // show never sees them.
+  const viewerKeys = new Map([
+    ['F1', () => { help.hidden = !help.hidden; }],
+    ['KeyP', () => setPaused(!player.paused)], ['Pause', () => setPaused(!player.paused)],
+    ['KeyM', () => { player.muted = !player.muted; applyVolume(); }],
+    ['Equal', () => stepVolume(volumeStep)], ['NumpadAdd', () => stepVolume(volumeStep)],
+    ['Minus', () => stepVolume(-volumeStep)], ['NumpadSubtract', () => stepVolume(-volumeStep)],
+    ['KeyS', () => { player.view = (player.view + 1) % views.length; placeView(); showPlayerState(); }],
+    ['F11', toggleFullscreen],
+    ['F12', (event) => saveScreenshot(event.shiftKey)],
+  ]);
+
+  // iOS plays Web Audio on the ringer's channel, which the silent switch
+  // mutes, unless the page also plays a media element: a looping silent
+  // <audio>, started in the user's tap, moves the page to the media
+  // channel. Its 0.1 s of 8-bit silence is a WAV made here, so nothing is
+  // fetched.
+  function playSilentMedia() {
+    if (sound.media !== null) {
+      return;
+    }
+    const rate = 8000;
+    const samples = rate / 10;
+    const headerBytes = 44;
+    const wav = new Uint8Array(headerBytes + samples).fill(0x80, headerBytes);
+    const fields = new DataView(wav.buffer);
+    const text = (at, chars) => [...chars].forEach((c, i) => fields.setUint8(at + i, c.charCodeAt(0)));
+    text(0, 'RIFF');
+    fields.setUint32(4, headerBytes - 8 + samples, true);
+    text(8, 'WAVEfmt ');
+    fields.setUint32(16, 16, true); // the format chunk's size
+    fields.setUint16(20, 1, true); // PCM
+    fields.setUint16(22, 1, true); // mono
+    fields.setUint32(24, rate, true);
+    fields.setUint32(28, rate, true); // bytes a second
+    fields.setUint16(32, 1, true); // bytes a sample
+    fields.setUint16(34, 8, true); // bits a sample
+    text(36, 'data');
+    fields.setUint32(40, samples, true);
+    sound.media = new Audio('data:audio/wav;base64,' + btoa(binaryString(wav)));
+    sound.media.loop = true;
+    sound.media.play().catch(() => {});
   }
 
   function showSoundState() {
@@ -344,6 +576,7 @@
     if (navigator.userActivation && !navigator.userActivation.isActive) {
       return;
     }
+    playSilentMedia();
     setTimeout(() => {
       if (!settled && context.state === 'suspended' && !sound.noDevice) {
         noDeviceAnswers();
@@ -377,8 +610,14 @@
       clock.played = event.data;
       clock.reportedAt = performance.now();
     };
-    node.connect(context.destination);
+    // The viewer's volume and mute act on the output, not the chip.
+    sound.gain = new GainNode(context);
+    node.connect(sound.gain).connect(context.destination);
     sound.node = node;
+    if (player.paused) {
+      node.port.postMessage(true);
+    }
+    applyVolume();
     showSoundState();
   }
 
@@ -484,6 +723,9 @@
     },
     showEnded(text, exitCode) {
       introPage.ended = true;
+      controls.hidden = true;
+      help.hidden = true;
+      holdWakeLock();
       introPage.exitText = text;
       introPage.exitCode = exitCode;
       screen.hidden = true;
@@ -507,17 +749,22 @@
 
   document.addEventListener('keydown', (event) => {
     resumeSound();
-    if (event.code === 'F11') {
+    const viewerKey = viewerKeys.get(event.code);
+    // The browser keeps its own shortcuts (Ctrl+R, Ctrl+-, Alt+Left ...).
+    const browserShortcut = event.ctrlKey || event.altKey || event.metaKey;
+    if (viewerKey !== undefined && !browserShortcut) {
       event.preventDefault();
       if (!event.repeat) {
-        toggleFullscreen();
+        viewerKey(event);
       }
       return;
     }
+    if (event.code === 'Escape') {
+      setPaused(false); // a paused show goes on to take its exit path
+    }
     const makeCode = makeCodes.get(event.code);
     if (makeCode !== undefined && !introPage.ended) {
-      // The browser keeps its own shortcuts (Ctrl+R, Alt+Left ...).
-      if (!event.ctrlKey && !event.altKey && !event.metaKey) {
+      if (!browserShortcut) {
         event.preventDefault();
       }
       scanCodes.push(makeCode);
@@ -525,11 +772,28 @@
   });
   document.addEventListener('keyup', (event) => {
     const makeCode = makeCodes.get(event.code);
-    if (makeCode !== undefined && !introPage.ended) {
+    if (makeCode !== undefined && !viewerKeys.has(event.code) && !introPage.ended) {
       scanCodes.push(makeCode | releaseBit);
     }
   });
+  // A touch lets the sound start only as it lifts.
   document.addEventListener('pointerdown', resumeSound);
+  document.addEventListener('pointerup', resumeSound);
+  document.addEventListener('pointerdown', showControls);
+  document.addEventListener('pointermove', showControls);
+  // A finger lifted is over nothing, whatever the browser says of it.
+  controls.addEventListener('pointerenter', (event) => {
+    controlsShown.pointerOver = event.pointerType === 'mouse';
+  });
+  controls.addEventListener('pointerleave', () => {
+    controlsShown.pointerOver = false;
+    showControls();
+  });
+  pauseButton.addEventListener('click', () => setPaused(!player.paused));
+  muteButton.addEventListener('click', viewerKeys.get('KeyM'));
+  fullscreenButton.addEventListener('click', toggleFullscreen);
+  document.getElementById('endButton').addEventListener('click', endShow);
+  document.addEventListener('fullscreenchange', showPlayerState);
   document.addEventListener('dragover', (event) => event.preventDefault());
   document.addEventListener('drop', (event) => {
     event.preventDefault();
@@ -537,18 +801,16 @@
       openShowData(event.dataTransfer.files[0]);
     }
   });
-  document.addEventListener('dblclick', toggleFullscreen);
-  window.addEventListener('resize', placeView);
-  // Out of sight the silent clock stops, so the show goes on from the same
-  // place on return; with sound the audio thread's playing is the clock.
-  document.addEventListener('visibilitychange', () => {
-    if (document.hidden) {
-      clock.wallBase = wallSample();
-      clock.paused = true;
-    } else {
-      clock.paused = false;
-      restartWallClock(Math.min(clock.wallBase, lastFrameSample));
+  // Two quick taps on a button are no double click on the picture.
+  document.addEventListener('dblclick', (event) => {
+    if (!controls.contains(event.target)) {
+      toggleFullscreen();
     }
+  });
+  window.addEventListener('resize', placeView);
+  document.addEventListener('visibilitychange', () => {
+    runWallClock();
+    holdWakeLock();
   });
 
   window.Module = {
@@ -579,6 +841,8 @@
     },
   };
   placeView();
+  showPlayerState();
+  holdWakeLock();
   openSound().catch((error) => console.warn('No sound:', error));
   requestAnimationFrame(onAnimationFrame);
   // The show is loaded here, not by the page, so that a refused test mode
