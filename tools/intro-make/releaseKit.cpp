@@ -175,7 +175,16 @@ std::optional<assetc::Bytes> namingShowData(const assetc::Bytes& index, const st
     } else {
         page.insert(headEnd, titleTag + "\n");
     }
+    // A shared link's preview carries the title too.
+    const std::string previewTitle = "<meta property=\"og:title\" content=\"";
+    const std::size_t previewAt = page.find(previewTitle);
+    const std::size_t previewEnd = page.find('"', previewAt + previewTitle.size());
     headEnd = page.find("</head>");
+    if (previewAt < headEnd && previewEnd < headEnd) {
+        page.replace(previewAt + previewTitle.size(), previewEnd - previewAt - previewTitle.size(),
+                     htmlText(title));
+        headEnd = page.find("</head>");
+    }
     const std::string named = page.substr(0, headEnd) +
                               "<meta name=\"intro-show-data\" content=\"" + showDataName + "\">\n" +
                               page.substr(headEnd);

@@ -235,14 +235,17 @@ TEST_F(IntroMakeRun, OwnTextsReachTheShowThroughItsDataFile) {
 }
 
 // The page intro-make writes is titled by the exit message's first line,
-// as HTML writes it, whether the page had a title or not.
+// as HTML writes it, whether the page had a title or not, and so is its
+// link preview.
 TEST_F(IntroMakeRun, ThePageItWritesIsTitledByTheShow) {
     const fs::path sources = dir / "sources";
     fs::create_directories(sources);
     writeFile(sources / "exitmessage.txt",
               "OURGROUP & CO presents ONE MORE\n\nCode....... Keltrin\n"
               "Music...... Tebrinox\nDesign..... Tebrinox\n");
-    const char* heads[] = {"<head><title>FANATICO presents Glimmerkeep 2</title></head>",
+    const char* heads[] = {"<head><title>FANATICO presents Glimmerkeep 2</title>"
+                           "<meta property=\"og:title\" content=\"FANATICO presents Glimmerkeep "
+                           "2\"></head>",
                            "<head></head>"};
     for (const char* head : heads) {
         SCOPED_TRACE(head);
@@ -258,6 +261,12 @@ TEST_F(IntroMakeRun, ThePageItWritesIsTitledByTheShow) {
                   std::string::npos)
             << index;
         EXPECT_EQ(index.find("Glimmerkeep"), std::string::npos) << index;
+        if (std::string(head).find("og:title") != std::string::npos) {
+            EXPECT_NE(index.find("<meta property=\"og:title\" content=\"OURGROUP &amp; CO presents "
+                                 "ONE MORE\">"),
+                      std::string::npos)
+                << index;
+        }
         EXPECT_NE(index.find("<meta name=\"intro-show-data\" content=\"show.dat\">\n</head>"),
                   std::string::npos)
             << index;
