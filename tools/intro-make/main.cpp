@@ -26,7 +26,6 @@
 #include "tools/intro-make/releaseKit.h"
 #include "tools/intro-make/showFolder.h"
 #include "tools/intro-make/zipArchive.h"
-#include "tools/intro-make/zipDeflate.h"
 
 extern char** environ;
 
@@ -385,8 +384,8 @@ bool writeKit(const MakerOptions& options, const assetc::Bytes& file, const Carr
     }
     const maker::KitParts parts{fs::path(*options.kit).stem().string(), file, *carried.dosProgram,
                                 *picture, carried.pageFiles};
-    return writeOutput(options.out / *options.kit,
-                       maker::zipArchive(maker::kitEntries(parts), maker::deflateRaw), partial)
+    return writeOutput(options.out / *options.kit, maker::zipArchive(maker::kitEntries(parts)),
+                       partial)
         .has_value();
 }
 
