@@ -34,7 +34,8 @@ constexpr int rawWindow = -15, zlibWindow = 15;
 std::size_t zlibBestSize(const assetc::Bytes& bytes) {
     uLongf size = compressBound(static_cast<uLong>(bytes.size()));
     assetc::Bytes out(size);
-    EXPECT_EQ(compress2(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), 9), Z_OK);
+    EXPECT_EQ(compress2(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), 9),
+              Z_OK);
     return size - 6; // its zlib header and check
 }
 
@@ -81,8 +82,9 @@ TEST(ZipDeflate, BytesThatDoNotCompressAreStoredAtFiveBytesABlock) {
     const Case noise = madeCases().back();
     const std::size_t packed = maker::deflateRaw(noise.bytes).size();
     constexpr std::size_t symbolsABlock = 16384, storedHeaderBytes = 5;
-    EXPECT_EQ(packed, noise.bytes.size() + storedHeaderBytes * ((noise.bytes.size() + symbolsABlock - 1) /
-                                                                symbolsABlock));
+    EXPECT_EQ(packed,
+              noise.bytes.size() +
+                  storedHeaderBytes * ((noise.bytes.size() + symbolsABlock - 1) / symbolsABlock));
 }
 
 TEST(ZipDeflate, TheShowsOwnFilesComeBackAndPackWithinAPercentOfZlibsBest) {
