@@ -69,6 +69,9 @@ constexpr char usage[] =
     "                       give the same bytes, the editor page's kit too\n"
     "  --dos-program FILE   the INTRO.EXE to carry the data (default: the one\n"
     "                       installed with this program)\n"
+    "  --no-dos-program     make no INTRO.EXE: the release and the kit go\n"
+    "                       without (as the editor page's kit does where its\n"
+    "                       page carries none)\n"
     "  --page DIR           the web page folder to copy (default: the one\n"
     "                       installed with this program)\n"
     "  -h, --help           this text\n"
@@ -77,6 +80,7 @@ constexpr char usage[] =
 constexpr KnownOption makerOptions[] = {
     helpOption,         versionOption,           {"--output", true, "-o"}, {"--video", true},
     {"--frames", true}, {"--dos-program", true}, {"--page", true},         {"--kit", true},
+    {"--no-dos-program", false},
 };
 
 struct MakerOptions {
@@ -84,6 +88,7 @@ struct MakerOptions {
     std::optional<std::string> video, kit;
     std::uint32_t frames = defaultVideoFrames;
     std::optional<fs::path> dosProgram, page;
+    bool noDosProgram = false;
     bool help = false, version = false;
 };
 
@@ -134,9 +139,15 @@ std::optional<MakerOptions> parseOptions(const std::vector<std::string>& args, s
             options.frames = static_cast<std::uint32_t>(*frames);
         } else if (a.option == "--dos-program") {
             options.dosProgram = a.value;
+        } else if (a.option == "--no-dos-program") {
+            options.noDosProgram = true;
         } else {
             options.page = a.value;
         }
+    }
+    if (options.dosProgram && options.noDosProgram) {
+        error = "takes --dos-program or --no-dos-program, not both";
+        return std::nullopt;
     }
     if (!options.help && !options.version && (options.sources.empty() || options.out.empty())) {
         error = options.sources.empty() ? "needs a SOURCE_DIR" : "needs -o OUT_DIR";
@@ -195,7 +206,7 @@ struct Carried {
 };
 
 bool readCarried(const MakerOptions& options, const assetc::Bytes& file, Carried& carried) {
-    const auto dosProgram = options.dosProgram
+    const auto dosProgram = options.dosProgram || options.noDosProgram
                                 ? options.dosProgram
                                 : findCarried(dosProgramName, INTRO_MAKER_BUILT_DOS_PROGRAM);
     if (dosProgram) {
@@ -208,7 +219,7 @@ bool readCarried(const MakerOptions& options, const assetc::Bytes& file, Carried
             std::fprintf(stderr, "%s: %s: %s\n", program, dosProgram->c_str(), refused->c_str());
             return false;
         }
-    } else {
+    } else if (!options.noDosProgram) {
         std::fprintf(stderr,
                      "%s: no INTRO.EXE was built with this program (it needs clang and "
                      "lld at build time); none is made\n",
