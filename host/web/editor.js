@@ -210,7 +210,7 @@
   }
 
   // The show in test mode up to the screenshot's frame, its last frame.
-  function screenshotFrame() {
+  function runToScreenshot() {
     return new Promise((resolve, reject) => {
       kitFrame.onload = () => {
         const timer = setInterval(() => {
@@ -264,7 +264,7 @@
   function makeKit(file) {
     introEditor.kitState = 'making';
     kitDownload.setAttribute('aria-disabled', 'true');
-    Promise.all([loadKitFiles(), screenshotFrame()]).then(([files, frame]) => {
+    Promise.all([loadKitFiles(), runToScreenshot()]).then(([files, frame]) => {
       if (file !== introEditor.file) {
         return;
       }
