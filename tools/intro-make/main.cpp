@@ -78,9 +78,9 @@ constexpr char usage[] =
     "  --version            the program's name and version\n";
 
 constexpr KnownOption makerOptions[] = {
-    helpOption,         versionOption,           {"--output", true, "-o"}, {"--video", true},
-    {"--frames", true}, {"--dos-program", true}, {"--page", true},         {"--kit", true},
-    {"--no-dos-program", false},
+    helpOption,        versionOption,      {"--output", true, "-o"},
+    {"--video", true}, {"--frames", true}, {"--dos-program", true},
+    {"--page", true},  {"--kit", true},    {"--no-dos-program", false},
 };
 
 struct MakerOptions {

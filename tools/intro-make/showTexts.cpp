@@ -24,9 +24,8 @@ std::string decompileScrollText(std::span<const std::uint8_t> part) {
     std::string out;
     std::size_t lineStart = 0, lastBreak = std::string::npos;
     for (std::size_t at = 0; at < text.size(); ++at) {
-        const bool breakable =
-            text[at] == ' ' && at > 0 && text[at - 1] != ' ' && at + 1 < text.size() &&
-            text[at + 1] != ' ';
+        const bool breakable = text[at] == ' ' && at > 0 && text[at - 1] != ' ' &&
+                               at + 1 < text.size() && text[at + 1] != ' ';
         if (breakable) {
             lastBreak = at;
         }
