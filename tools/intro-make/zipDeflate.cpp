@@ -23,7 +23,7 @@ constexpr std::size_t tooFarForShortest = 4096;
 constexpr std::size_t blockSymbols = 16384;
 
 constexpr std::size_t literalCodes = 286, distanceCodes = 30, lengthCodeCodes = 19;
-constexpr std::uint16_t endOfBlock = 256;
+constexpr std::uint16_t endOfBlock = 256, firstLengthCode = 257;
 constexpr std::size_t maxCodeBits = 15, maxLengthCodeBits = 7;
 constexpr std::size_t storedMax = 0xFFFF;
 
@@ -48,8 +48,11 @@ constexpr std::array<std::uint8_t, lengthCodeCodes> lengthCodeOrder = {
 // The code-length code's repeats: the last length 3-6 times, zeros 3-10
 // and 11-138 times.
 constexpr std::uint8_t repeatLast = 16, repeatZeros = 17, repeatManyZeros = 18;
+constexpr std::size_t shortestRepeat = 3, longestRepeatLast = 6, fewestManyZeros = 11,
+                      mostManyZeros = 138;
 
-// A literal (distance 0) or a match of `length` bytes `distance` back.
+// A literal (distance 0, the byte in `length`) or a match of `length`
+// bytes `distance` back.
 struct Symbol {
     std::uint16_t length;
     std::uint16_t distance;
@@ -220,19 +223,19 @@ std::vector<LengthSymbol> runLengths(const std::vector<std::uint8_t>& lengths) {
         }
         at += run;
         if (length == 0) {
-            for (; run >= 11; run -= std::min<std::size_t>(run, 138)) {
+            for (; run >= fewestManyZeros; run -= std::min(run, mostManyZeros)) {
                 out.push_back(
-                    {repeatManyZeros, static_cast<std::uint8_t>(std::min<std::size_t>(run, 138))});
+                    {repeatManyZeros, static_cast<std::uint8_t>(std::min(run, mostManyZeros))});
             }
-            if (run >= 3) {
+            if (run >= shortestRepeat) {
                 out.push_back({repeatZeros, static_cast<std::uint8_t>(run)});
                 run = 0;
             }
         } else {
             out.push_back({length, 0});
-            for (--run; run >= 3; run -= std::min<std::size_t>(run, 6)) {
+            for (--run; run >= shortestRepeat; run -= std::min(run, longestRepeatLast)) {
                 out.push_back(
-                    {repeatLast, static_cast<std::uint8_t>(std::min<std::size_t>(run, 6))});
+                    {repeatLast, static_cast<std::uint8_t>(std::min(run, longestRepeatLast))});
             }
         }
         for (; run > 0; --run) {
@@ -246,7 +249,9 @@ std::uint32_t repeatExtraBits(std::uint8_t symbol) {
     return symbol == repeatLast ? 2 : symbol == repeatZeros ? 3 : symbol == repeatManyZeros ? 7 : 0;
 }
 
-std::uint32_t repeatBase(std::uint8_t symbol) { return symbol == repeatManyZeros ? 11 : 3; }
+std::uint32_t repeatBase(std::uint8_t symbol) {
+    return static_cast<std::uint32_t>(symbol == repeatManyZeros ? fewestManyZeros : shortestRepeat);
+}
 
 // A block's symbols and the bytes they stand for.
 struct Block {
@@ -259,11 +264,15 @@ struct BlockCodes {
     Code literals, distances;
 };
 
+// The fixed codes' lengths: literals 0-143 in 8 bits, 144-255 in 9, the
+// end and lengths 256-279 in 7, 280-287 in 8; every distance in 5.
 BlockCodes fixedCodes() {
-    std::vector<std::uint8_t> literals(288, 8);
+    constexpr std::size_t fixedLiteralCodes = 288, fixedDistanceCodes = 30;
+    std::vector<std::uint8_t> literals(fixedLiteralCodes, 8);
     std::fill(literals.begin() + 144, literals.begin() + 256, 9);
     std::fill(literals.begin() + 256, literals.begin() + 280, 7);
-    return {canonicalCode(std::move(literals)), canonicalCode(std::vector<std::uint8_t>(30, 5))};
+    return {canonicalCode(std::move(literals)),
+            canonicalCode(std::vector<std::uint8_t>(fixedDistanceCodes, 5))};
 }
 
 const BlockCodes& theFixedCodes() {
@@ -280,8 +289,9 @@ std::uint64_t symbolBits(const Block& block, const BlockCodes& codes) {
         } else {
             const std::size_t length = lengthCodeIndex(s.length);
             const std::size_t distance = distanceCodeIndex(s.distance);
-            bits += std::uint32_t{codes.literals.lengths[257 + length]} + lengthExtra[length] +
-                    codes.distances.lengths[distance] + distanceExtra[distance];
+            bits += std::uint32_t{codes.literals.lengths[firstLengthCode + length]} +
+                    lengthExtra[length] + codes.distances.lengths[distance] +
+                    distanceExtra[distance];
         }
     }
     return bits;
@@ -297,7 +307,7 @@ void putSymbols(BitWriter& out, const Block& block, const BlockCodes& codes) {
             continue;
         }
         const std::size_t length = lengthCodeIndex(s.length);
-        putCode(codes.literals, 257 + length);
+        putCode(codes.literals, firstLengthCode + length);
         out.put(s.length - lengthBase[length], lengthExtra[length]);
         const std::size_t distance = distanceCodeIndex(s.distance);
         putCode(codes.distances, distance);
@@ -329,7 +339,7 @@ DynamicBlock dynamicBlock(const Block& block) {
         if (s.distance == 0) {
             ++literals[s.length];
         } else {
-            ++literals[257 + lengthCodeIndex(s.length)];
+            ++literals[firstLengthCode + lengthCodeIndex(s.length)];
             ++distances[distanceCodeIndex(s.distance)];
         }
     }
@@ -342,7 +352,7 @@ DynamicBlock dynamicBlock(const Block& block) {
                      {}};
     const auto& literalLengths = out.codes.literals.lengths;
     const auto& distanceLengths = out.codes.distances.lengths;
-    while (out.literalCount > 257 && literalLengths[out.literalCount - 1] == 0) {
+    while (out.literalCount > firstLengthCode && literalLengths[out.literalCount - 1] == 0) {
         --out.literalCount;
     }
     while (out.distanceCount > 1 && distanceLengths[out.distanceCount - 1] == 0) {
@@ -366,7 +376,7 @@ DynamicBlock dynamicBlock(const Block& block) {
 }
 
 void putDynamicHeader(BitWriter& out, const DynamicBlock& block) {
-    out.put(static_cast<std::uint32_t>(block.literalCount - 257), 5);
+    out.put(static_cast<std::uint32_t>(block.literalCount - firstLengthCode), 5);
     out.put(static_cast<std::uint32_t>(block.distanceCount - 1), 5);
     out.put(static_cast<std::uint32_t>(block.lengthCodeCount - 4), 4);
     for (std::size_t i = 0; i < block.lengthCodeCount; ++i) {
