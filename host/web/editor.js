@@ -5,8 +5,13 @@
 // (index.html in a frame) started again with each set of texts that checks
 // clean. The made show-data file is the one to download, and with it the
 // release kit: the page's own files, dos/INTRO.EXE where the page carries
-// one, and the show's frame 400 from a hidden frame in test mode, zipped by
-// the maker.
+// one, and the show's frame 400 (its palette entries and colours) from a
+// hidden frame in test mode, zipped by the maker as intro-make zips it.
+//
+// The texts it starts from are a release's own where the show's page names
+// a show-data file in its head (the page folder intro-make writes), the
+// maker writing them back from the file; else the built-in show's, from
+// texts/.
 //
 // URL parameter frames=N passes the show's test mode on to the frame, and
 // window.introEditor holds what a test reads.
@@ -44,6 +49,7 @@
 
   const introEditor = {
     state: 'loading', // then 'clean' or 'faults'
+    textsFrom: null, // 'release' (the page's show-data file) or 'built-in'
     checks: 0,
     previewStarts: 0,
     faults: [], // {file, line, column, text}
@@ -203,8 +209,8 @@
     return kitFiles;
   }
 
-  // The show in test mode up to the screenshot's frame, its last picture.
-  function screenshotPicture() {
+  // The show in test mode up to the screenshot's frame, its last frame.
+  function runToScreenshot() {
     return new Promise((resolve, reject) => {
       kitFrame.onload = () => {
         const timer = setInterval(() => {
@@ -214,7 +220,7 @@
             reject(new Error(page.problem));
           } else if (page && page.ended) {
             clearInterval(timer);
-            resolve(page.lastPicture);
+            resolve(page.lastFrame);
           }
         }, 50);
       };
@@ -228,7 +234,7 @@
     return pointer;
   }
 
-  function zipKit(file, [files, dos], picture) {
+  function zipKit(file, [files, dos], frame) {
     files.forEach((bytes, i) => {
       const name = cString(pageFiles[i]);
       const pointer = copyIn(bytes);
@@ -239,10 +245,11 @@
         throw new Error(maker.UTF8ToString(maker._kitProblem()));
       }
     });
-    const pointers = [copyIn(file), dos === null ? 0 : copyIn(dos), copyIn(picture.data)];
+    const pointers = [copyIn(file), dos === null ? 0 : copyIn(dos), copyIn(frame.indices),
+      copyIn(frame.palette)];
     try {
       const size = maker._makeKit(pointers[0], file.length, pointers[1], dos === null ? 0 : dos.length,
-        pointers[2], picture.width, picture.height);
+        pointers[2], pointers[3], frame.width, frame.height, frame.colours);
       if (size === 0) {
         throw new Error(maker.UTF8ToString(maker._kitProblem()));
       }
@@ -257,11 +264,11 @@
   function makeKit(file) {
     introEditor.kitState = 'making';
     kitDownload.setAttribute('aria-disabled', 'true');
-    Promise.all([loadKitFiles(), screenshotPicture()]).then(([files, picture]) => {
+    Promise.all([loadKitFiles(), runToScreenshot()]).then(([files, frame]) => {
       if (file !== introEditor.file) {
         return;
       }
-      const zip = zipKit(file, files, picture);
+      const zip = zipKit(file, files, frame);
       if (kitUrl !== null) {
         URL.revokeObjectURL(kitUrl);
       }
@@ -318,13 +325,44 @@
     box.backdrop.scrollLeft = box.text.scrollLeft;
   }
 
-  function loadTexts() {
-    return Promise.all(sourceNames.map((name) => fetch(textsFolder + name).then((response) => {
+  function fetchText(name) {
+    return fetch(name).then((response) => {
       if (!response.ok) {
-        throw new Error(textsFolder + name + ': HTTP status ' + response.status);
+        throw new Error(name + ': HTTP status ' + response.status);
       }
       return response.text();
-    }).then((text) => { boxes.get(name).text.value = text; })));
+    });
+  }
+
+  function builtInTexts() {
+    return Promise.all(sourceNames.map((name) => fetchText(textsFolder + name)));
+  }
+
+  // The texts of the show-data file the page's head names, as the maker
+  // writes them back.
+  function releaseTexts(name) {
+    return fetchBytes(name).then((file) => {
+      const pointer = copyIn(file);
+      try {
+        if (maker._loadTexts(pointer, file.length) !== 0) {
+          throw new Error(name + ': ' + maker.UTF8ToString(maker._kitProblem()));
+        }
+      } finally {
+        maker._free(pointer);
+      }
+      return sourceNames.map((_, i) => maker.UTF8ToString(maker._loadedText(i)));
+    });
+  }
+
+  function loadTexts() {
+    return fetchText('index.html').then((page) => {
+      const head = new DOMParser().parseFromString(page, 'text/html');
+      const named = head.querySelector('meta[name="intro-show-data"]');
+      introEditor.textsFrom = named === null ? 'built-in' : 'release';
+      return named === null ? builtInTexts() : releaseTexts(named.content);
+    }).then((texts) => {
+      sourceNames.forEach((name, i) => { boxes.get(name).text.value = texts[i]; });
+    });
   }
 
   function loadMaker() {
@@ -341,10 +379,10 @@
     box.text.addEventListener('input', scheduleCheck);
     box.text.addEventListener('scroll', () => followScroll(box));
   }
-  Promise.all([loadMaker(), loadTexts()]).then(([module]) => {
+  loadMaker().then((module) => {
     maker = module;
-    check();
-  }, (error) => {
+    return loadTexts();
+  }).then(check, (error) => {
     introEditor.state = 'failed';
     status.textContent = 'The editor could not start (' + error.message + '). Open it through a ' +
       'web server, such as scripts/web.sh starts.';

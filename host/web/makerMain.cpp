@@ -11,12 +11,16 @@
 //
 // makeKit makes the release kit as intro-make's --kit does, of the page's
 // files (given one by one through addKitPageFile), INTRO.EXE where the page
-// carries one, and the preview's frame as the screenshot. This build has
-// no zlib: the zip stores its entries and the PNG its rows undeflated, so
-// the kit's bytes are not intro-make's, though its files but the picture are.
+// carries one, and the show's frame (its palette entries and palette, from
+// the page's test mode) as the screenshot: with intro-make's own deflate,
+// so the kit is intro-make's for the same texts, byte for byte.
+//
+// loadTexts takes a release's show-data file and gives its three texts in
+// their source forms (loadedText), for the editor to start from.
 #include <emscripten.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -29,6 +33,7 @@
 #include "tools/assetc/showSources.h"
 #include "tools/intro-make/indexedPng.h"
 #include "tools/intro-make/releaseKit.h"
+#include "tools/intro-make/showTexts.h"
 #include "tools/intro-make/zipArchive.h"
 
 namespace {
@@ -41,7 +46,6 @@ struct CheckedTexts {
 CheckedTexts checked;
 
 constexpr char kitStem[] = "own";
-constexpr std::size_t rgbaBytes = 4;
 
 struct MadeKit {
     std::map<std::string, assetc::Bytes> pageFiles; // in name order, as intro-make lists them
@@ -51,28 +55,7 @@ struct MadeKit {
 
 MadeKit kit;
 
-// The picture's colours, numbered as they first come: a frame has at most
-// the DAC's 256.
-std::optional<maker::IndexedPicture> indexedFromRgba(const std::uint8_t* rgba, std::uint32_t width,
-                                                     std::uint32_t height) {
-    maker::IndexedPicture picture{width, height, {}, {}};
-    std::map<std::array<std::uint8_t, 3>, std::uint8_t> numbers;
-    constexpr std::size_t dacEntries = 256;
-    for (std::size_t at = 0; at < std::size_t{width} * height * rgbaBytes; at += rgbaBytes) {
-        const std::array<std::uint8_t, 3> colour = {rgba[at], rgba[at + 1], rgba[at + 2]};
-        auto found = numbers.find(colour);
-        if (found == numbers.end()) {
-            if (picture.colours.size() == dacEntries) {
-                return std::nullopt;
-            }
-            found =
-                numbers.emplace(colour, static_cast<std::uint8_t>(picture.colours.size())).first;
-            picture.colours.push_back(colour);
-        }
-        picture.indices.push_back(found->second);
-    }
-    return picture;
-}
+std::array<std::string, 3> loaded; // the scroller text, the pages, the exit message
 
 assetc::Bytes builtInPart(std::size_t part) {
     const assets::DataSpan span = assets::showData.*assets::showParts[part];
@@ -127,10 +110,13 @@ EMSCRIPTEN_KEEPALIVE int addKitPageFile(const char* name, const std::uint8_t* by
 }
 
 // The kit's size in bytes, 0 when refused (the kit's problem says why).
-// dosProgram may be null: the kit goes without INTRO.EXE.
+// dosProgram may be null: the kit goes without INTRO.EXE. The frame is
+// the screen's palette entries, row by row, and the palette's colours as
+// red, green, blue bytes.
 EMSCRIPTEN_KEEPALIVE int makeKit(const std::uint8_t* showData, int showDataBytes,
                                  const std::uint8_t* dosProgram, int dosProgramBytes,
-                                 const std::uint8_t* rgba, int width, int height) {
+                                 const std::uint8_t* indices, const std::uint8_t* palette,
+                                 int width, int height, int colours) {
     maker::KitParts parts{kitStem,
                           assetc::Bytes(showData, showData + showDataBytes),
                           {},
@@ -150,25 +136,43 @@ EMSCRIPTEN_KEEPALIVE int makeKit(const std::uint8_t* showData, int showDataBytes
             return 0;
         }
     }
-    const auto picture = indexedFromRgba(rgba, static_cast<std::uint32_t>(width),
-                                         static_cast<std::uint32_t>(height));
-    if (!picture) {
-        kit.problem = "the preview's frame has more colours than a palette holds";
+    maker::IndexedPicture frame{static_cast<std::uint32_t>(width),
+                                static_cast<std::uint32_t>(height),
+                                {indices, indices + static_cast<std::ptrdiff_t>(width) * height},
+                                {}};
+    for (int i = 0; i < colours; ++i) {
+        frame.colours.push_back({palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]});
+    }
+    maker::Screenshot shot = maker::kitScreenshot(frame);
+    if (!shot.problem.empty()) {
+        kit.problem = shot.problem;
         return 0;
     }
-    parts.screenshot = maker::indexedPng(*picture);
-    if (parts.screenshot.size() > maker::screenshotMaxBytes) {
-        kit.problem = "the screenshot takes " + std::to_string(parts.screenshot.size()) +
-                      " bytes, more than an archive takes (" +
-                      std::to_string(maker::screenshotMaxBytes) + ")";
-        return 0;
-    }
-    kit.zip = maker::zipArchive(maker::kitEntries(parts), maker::storeOnly);
+    parts.screenshot = std::move(shot.png);
+    kit.zip = maker::zipArchive(maker::kitEntries(parts));
     return static_cast<int>(kit.zip.size());
 }
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* madeKit() { return kit.zip.data(); }
 
 EMSCRIPTEN_KEEPALIVE const char* kitProblem() { return kit.problem.c_str(); }
+
+// 0 when the file is taken, its texts then waiting in loadedText; else
+// the kit's problem says why.
+EMSCRIPTEN_KEEPALIVE int loadTexts(const std::uint8_t* showData, int showDataBytes) {
+    const assetc::Bytes file(showData, showData + showDataBytes);
+    if (const auto fault = assetc::checkShowDataFile(file)) {
+        kit.problem = *fault;
+        return 1;
+    }
+    const maker::ShowTexts texts = maker::decompileShowTexts(file);
+    loaded = {texts.scrollText, texts.pages, texts.exitMessage};
+    return 0;
+}
+
+// 0 the scroller text, 1 the pages, 2 the exit message.
+EMSCRIPTEN_KEEPALIVE const char* loadedText(int which) {
+    return loaded.at(static_cast<std::size_t>(which)).c_str();
+}
 
 } // extern "C"

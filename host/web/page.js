@@ -5,8 +5,9 @@
 // buttons (pause, mute, volume, view, fullscreen, screenshots, end).
 //
 // URL parameter frames=N is the test mode: N frames unpaced (Esc ends it
-// sooner), each frame's hash and the opening's samples kept in
-// window.introPage for a test to read. A value that is not such a number
+// sooner), each frame's hash, the opening's samples and the last frame's
+// palette entries and colours kept in window.introPage for a test (or the
+// editor's screenshot) to read. A value that is not such a number
 // is named in the page and the console, and the show does not start.
 'use strict';
 
@@ -670,10 +671,17 @@
       const image = spareImages.pop() || new ImageData(pictureWidth, pictureHeight);
       image.data.set(Module.HEAPU8.subarray(rgbaPointer, rgbaPointer + pictureWidth * pictureHeight * 4));
       frames.push({ sample: frameSample, image });
-      if (testFrames > 0) {
-        // The last frame's picture, for the editor's screenshot.
-        introPage.lastPicture = new ImageData(image.data.slice(), pictureWidth, pictureHeight);
-      }
+    },
+    // The test run's last frame: its pixels' palette entries and the
+    // palette's colours (red, green, blue), for the editor's screenshot.
+    testFrame(indicesPointer, palettePointer, colours) {
+      introPage.lastFrame = {
+        width: pictureWidth,
+        height: pictureHeight,
+        colours,
+        indices: Module.HEAPU8.slice(indicesPointer, indicesPointer + pictureWidth * pictureHeight),
+        palette: Module.HEAPU8.slice(palettePointer, palettePointer + 3 * colours),
+      };
     },
     sound(samplesPointer, count, endSample) {
       if (count === 0) {

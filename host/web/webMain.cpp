@@ -8,8 +8,9 @@
 //
 // With "--frames N" (the page's test mode) the show runs N frames unpaced,
 // as the recorder does: each frame's hash and every sample go to the
-// presenter, Esc is pressed after frame N (or by the page's user before),
-// and the sound of the exit path follows.
+// presenter, and frame N's palette entries and colours; Esc is pressed
+// after frame N (or by the page's user before), and the sound of the exit
+// path follows.
 //
 // The show's data is the page's show-data file when it has one (page.js
 // finds it), checked as the host programs check theirs.
@@ -37,6 +38,8 @@ EM_JS(void, pageSound, (const std::int16_t* samples, int count, double endSample
       { Module.presenter.sound(samples, count, endSample); });
 EM_JS(void, pageFrameHash, (unsigned high, unsigned low),
       { Module.presenter.frameHash(high, low); });
+EM_JS(void, pageTestFrame, (const std::uint8_t* indices, const std::uint8_t* palette, int colours),
+      { Module.presenter.testFrame(indices, palette, colours); });
 EM_JS(int, pageTakeScanCode, (), { return Module.presenter.takeScanCode(); });
 EM_JS(int, pageSleepBefore, (double frameSample),
       { return Module.presenter.sleepBefore(frameSample); });
@@ -151,11 +154,25 @@ private:
         const std::uint64_t hash = frameHash(machine.vga);
         pageFrameHash(static_cast<unsigned>(hash >> 32), static_cast<unsigned>(hash));
         if (frames_ == settings_.testFrames) {
+            passTestFrame(machine.vga);
             machine.keyboard.press(keyboard::escMakeCode);
         }
         if (frames_ % testFramesPerYield == 0) {
             emscripten_sleep(0);
         }
+    }
+
+    // The test run's last frame as the recorder's PNG holds it, its pixels'
+    // palette entries and the DAC's colours, for the editor's screenshot.
+    static void passTestFrame(const Vga& vga) {
+        std::array<std::uint8_t, vga::dacEntries * 3> palette{};
+        for (std::size_t i = 0; i < vga::dacEntries; ++i) {
+            const Rgb8 c = dacColour(vga.dac(), i);
+            palette[3 * i] = c.red;
+            palette[3 * i + 1] = c.green;
+            palette[3 * i + 2] = c.blue;
+        }
+        pageTestFrame(vga.videoMemory().data(), palette.data(), static_cast<int>(vga::dacEntries));
     }
 
     // Sleeps (yielding to the browser) for as long as the presenter says

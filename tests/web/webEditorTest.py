@@ -5,14 +5,19 @@ Served from 127.0.0.1 in the show's test mode, the editor must take the
 show's own texts clean and give the golden frame hashes in its preview;
 a typed scroller text must check clean, start the preview again with
 hashes other than the golden ones, and give a show-data file to download
-whose recorder frame hashes are the preview's; a typed character the fonts
-lack must bring its fault, at its line and column, marked in the box, and
-leave the preview as it was. No request the page makes may fail.
+whose recorder frame hashes are the preview's; its release kit must be
+intro-make's for the same texts, byte for byte, with INTRO.EXE where the
+page carries one and, from a copy of the page that carries none, without;
+a typed character the fonts lack must bring its fault, at its line and
+column, marked in the box, and leave the preview as it was. A release's
+page (intro-make's, whose head names its show.dat) must start its editor
+from the release's texts. No request the page makes may fail.
 
-Usage: webEditorTest.py PAGE_DIR INTRO_RECORD GOLDEN_HASHES
+Usage: webEditorTest.py PAGE_DIR INTRO_RECORD GOLDEN_HASHES INTRO_MAKE
 Exits 77 (skipped) when Chromium, chromedriver or Selenium is missing.
 """
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -28,6 +33,11 @@ BAD_SCROLL_TEXT = "OURGROUP\nABxC"
 BAD_SCROLL_FAULT = ('scrolltext.txt:2:3: "x" is not one of A-Z 0-9 space - . ( ) '
                     "(the fonts have no other)")
 DOWNLOAD_SECONDS = 10
+# An own show's texts, and a word of each that the release's editor shows.
+OWN_SHOW = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "intro-make",
+                        "ownShow")
+OWN_SHOW_WORDS = {"scrolltext.txt": "HELLO FROM OUR OWN INTRO", "pages.txt": "|OUR OWN INTRO IS FOR|",
+                  "exitmessage.txt": "OURGROUP presents Our Own Intro"}
 
 try:
     from selenium.webdriver.common.by import By
@@ -82,12 +92,45 @@ def recorder_hashes(record, data, work):
         return [line.split()[1] for line in file if line.strip()]
 
 
-def check_kit(driver, downloads, data):
+def intro_make_kit(make, page, work, dos_program):
+    """intro-make's kit of the typed scroller text, the other texts built in."""
+    sources = os.path.join(work, "sources")
+    os.makedirs(sources, exist_ok=True)
+    with open(os.path.join(sources, "scrolltext.txt"), "w") as file:
+        file.write(OWN_SCROLL_TEXT + "\n")
+    out = os.path.join(work, "made")
+    shutil.rmtree(out, ignore_errors=True)
+    dos = ["--dos-program", dos_program] if dos_program else ["--no-dos-program"]
+    subprocess.run([make, sources, "-o", out, "--page", page, "--kit", "own.zip"] + dos,
+                   check=True)
+    with open(os.path.join(out, "own.zip"), "rb") as file:
+        return file.read()
+
+
+def wait_for_kit(driver, downloads):
     wait_for(driver, "return introEditor.kitState === 'ready' || introEditor.kitState === 'failed'",
              120, "the release kit")
     check(driver.execute_script("return introEditor.kitState") == "ready",
           f"the kit failed: {driver.execute_script('return introEditor.kitProblem')}")
-    with zipfile.ZipFile(download_show_data(driver, downloads, "kitDownload", "own.zip")) as kit:
+    path = download_show_data(driver, downloads, "kitDownload", "own.zip")
+    with open(path, "rb") as file:
+        kit = file.read()
+    os.remove(path)  # the next kit's download takes the name again
+    return kit
+
+
+def check_same_kit(editor_kit, made_kit, what):
+    check(editor_kit == made_kit, f"the editor's kit {what} ({len(editor_kit)} bytes) is not"
+          f" intro-make's ({len(made_kit)} bytes)")
+    print(f"the editor's kit {what}: intro-make's, byte for byte ({len(made_kit)} bytes)")
+
+
+def check_kit(driver, downloads, data, make, page, work):
+    kit_bytes = wait_for_kit(driver, downloads)
+    kit_path = os.path.join(work, "editor.zip")
+    with open(kit_path, "wb") as file:
+        file.write(kit_bytes)
+    with zipfile.ZipFile(kit_path) as kit:
         check(kit.testzip() is None, "the kit's zip has a broken entry")
         names = kit.namelist()
         dos = driver.execute_script("return fetch('dos/INTRO.EXE').then((r) => r.ok)")
@@ -103,9 +146,62 @@ def check_kit(driver, downloads, data):
               f"the screenshot is {width} x {height}, depth {depth}, colour type {colour_type}")
     print(f"the release kit: a zip of {len(names)} files, INTRO.EXE {'in' if dos else 'not built'},"
           f" the screenshot {len(png)} bytes")
+    dos_program = os.path.join(page, "dos", "INTRO.EXE") if dos else None
+    check_same_kit(kit_bytes, intro_make_kit(make, page, work, dos_program),
+                   "with INTRO.EXE" if dos else "without INTRO.EXE")
 
 
-def run(driver, url, record, golden, work, downloads):
+def page_without_dos_program(page, work):
+    """A copy of the page whose head names no DOS program."""
+    bare = os.path.join(work, "bare-page")
+    shutil.copytree(page, bare, ignore=shutil.ignore_patterns("dos"))
+    editor = os.path.join(bare, "editor.html")
+    with open(editor) as file:
+        text = file.read()
+    named = '<meta name="intro-dos-program" content="dos/INTRO.EXE">'
+    with open(editor, "w") as file:
+        file.write(text.replace(named, '<meta name="intro-dos-program" content="">'))
+    return bare
+
+
+def type_into_fresh_editor(driver, url):
+    driver.get(f"{url}editor.html?frames={FRAMES}")
+    wait_for(driver, "return introEditor.state === 'clean'", 60, "the editor's first check")
+    type_scroll_text(driver, OWN_SCROLL_TEXT)
+
+
+def run_bare_kit(driver, bare, make, work, downloads):
+    server, url = serve(bare)
+    try:
+        type_into_fresh_editor(driver, url)
+        check_same_kit(wait_for_kit(driver, downloads), intro_make_kit(make, bare, work, None),
+                       "without INTRO.EXE")
+    finally:
+        server.shutdown()
+
+
+def run_release_editor(driver, page, make, work):
+    """A release's editor starts from the release's own texts. (Its page
+    carries no DOS program: a release's web/ holds no dos/ folder.)"""
+    release = os.path.join(work, "release")
+    subprocess.run([make, OWN_SHOW, "-o", release, "--page", page, "--no-dos-program"], check=True)
+    server, url = serve(os.path.join(release, "web"))
+    try:
+        driver.get(f"{url}editor.html")
+        wait_for(driver, "return introEditor.state === 'clean'", 60, "the release's editor")
+        check(driver.execute_script("return introEditor.textsFrom") == "release",
+              "the release's editor did not take the release's texts")
+        for name in ("scrolltext.txt", "pages.txt", "exitmessage.txt"):
+            shown = driver.execute_script(f"return document.getElementById({name!r}).value")
+            check(OWN_SHOW_WORDS[name] in shown, f"the release's {name} is not in the box: {shown!r}")
+        failed = [request for request in server.requests if request[1] >= 400]
+        check(not failed, f"the release's editor's requests failed: {failed}")
+    finally:
+        server.shutdown()
+    print("a release's editor: its scroller, pages and exit message from the release's show.dat")
+
+
+def run(driver, url, page, record, golden, make, work, downloads):
     driver.execute_cdp_cmd("Browser.setDownloadBehavior",
                            {"behavior": "allow", "downloadPath": downloads})
     driver.get(f"{url}editor.html?frames={FRAMES}")
@@ -125,7 +221,7 @@ def run(driver, url, record, golden, work, downloads):
     print(f"a typed text: clean, the preview's {FRAMES} frame hashes are the recorder's for the"
           " downloaded show.dat")
 
-    check_kit(driver, downloads, data)
+    check_kit(driver, downloads, data, make, page, work)
 
     type_scroll_text(driver, BAD_SCROLL_TEXT)
     faults = driver.execute_script("return introEditor.faults.map((f) => f.text)")
@@ -140,12 +236,16 @@ def run(driver, url, record, golden, work, downloads):
           "a text with a fault started the preview again")
     print("a typed lower-case letter: its fault at line 2, column 3, marked; the preview kept")
 
+    bare = page_without_dos_program(page, work)
+    run_bare_kit(driver, bare, make, work, downloads)
+    run_release_editor(driver, bare, make, work)
+
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         print(__doc__)
         return 2
-    page, record, golden_file = sys.argv[1:]
+    page, record, golden_file, make = sys.argv[1:]
     if missing_browser() is not None:
         print(missing_browser())
         return SKIPPED
@@ -157,7 +257,7 @@ def main():
         server, url = serve(page)
         driver = browser(os.path.join(work, "profile"))
         try:
-            run(driver, url, record, golden, work, downloads)
+            run(driver, url, page, record, golden, make, work, downloads)
             failed = [request for request in server.requests if request[1] >= 400]
             check(not failed, f"requests failed: {failed}")
         except Failure as failure:

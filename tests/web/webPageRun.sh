@@ -3,9 +3,9 @@
 # webPageTest.py (or, with "editor", webEditorTest.py; with "phone",
 # webPhoneTest.py) against it in a headless Chromium. Exits 77 (skipped),
 # saying why, when Emscripten is missing.
-# Usage: webPageRun.sh SOURCE_DIR PAGE_BUILD_DIR INTRO_RECORD [editor|phone]
+# Usage: webPageRun.sh SOURCE_DIR PAGE_BUILD_DIR INTRO_RECORD [editor INTRO_MAKE|phone]
 set -euo pipefail
-source_dir=$1 build_dir=$2 record=$3 page_test=${4:-}
+source_dir=$1 build_dir=$2 record=$3 page_test=${4:-} make=${5:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 for program in emcc emcmake; do
   if ! command -v "$program" >/dev/null; then
@@ -32,7 +32,7 @@ if [ "$page_test" = phone ]; then
 fi
 if [ "$page_test" = editor ]; then
   exec /usr/bin/python3 "$here/webEditorTest.py" "$build_dir/host/web/page" "$record" \
-    "$here/../golden/frame-hashes.txt"
+    "$here/../golden/frame-hashes.txt" "$make"
 fi
 exec /usr/bin/python3 "$here/webPageTest.py" "$build_dir/host/web/page" "$record" \
   "$here/../golden/frame-hashes.txt" "$here/../pictureColours.sh"

@@ -1,5 +1,6 @@
-// An indexed PNG written without zlib (the web page's build has none): the
-// picture's rows in stored deflate blocks, so 320 x 200 takes about 64 kB.
+// An indexed PNG of our own deflate (the web page's build has no zlib),
+// so intro-make and the editor page write the same picture the same bytes:
+// the rows unfiltered, the palette as given.
 #pragma once
 
 #include <array>

@@ -23,10 +23,10 @@
 
 #include "host/cli/commandLine.h"
 #include "host/cli/outputFiles.h"
+#include "tools/intro-make/framePicture.h"
 #include "tools/intro-make/releaseKit.h"
 #include "tools/intro-make/showFolder.h"
 #include "tools/intro-make/zipArchive.h"
-#include "tools/intro-make/zipDeflate.h"
 
 extern char** environ;
 
@@ -43,9 +43,6 @@ using maker::showDataName;
 constexpr char installedShare[] = INTRO_MAKER_INSTALLED_SHARE;
 constexpr std::uint32_t defaultVideoFrames = 956;
 using maker::screenshotFrame;
-using maker::screenshotMaxBytes;
-using maker::screenshotMaxHeight;
-using maker::screenshotMaxWidth;
 
 constexpr char usage[] =
     "usage: intro-make SOURCE_DIR -o OUT_DIR [options]\n"
@@ -66,19 +63,24 @@ constexpr char usage[] =
     "  --video NAME         also the show as a video, OUT_DIR/NAME, by its\n"
     "                       ending .mp4 or .mkv (intro-record --video)\n"
     "  --frames N           the video's length in frames (default 956)\n"
-    "  --kit NAME.zip       also the release kit, OUT_DIR/NAME.zip: INTRO.EXE,\n"
-    "                       FILE_ID.DIZ, NAME.nfo, a screenshot NAME.png and\n"
-    "                       web/; the same sources give the same bytes\n"
+    "  --kit NAME.zip       also the release kit, OUT_DIR/NAME.zip: INTRO.EXE\n"
+    "                       (where there is one), FILE_ID.DIZ, NAME.nfo, a\n"
+    "                       screenshot NAME.png and web/; the same sources\n"
+    "                       give the same bytes, the editor page's kit too\n"
     "  --dos-program FILE   the INTRO.EXE to carry the data (default: the one\n"
     "                       installed with this program)\n"
+    "  --no-dos-program     make no INTRO.EXE: the release and the kit go\n"
+    "                       without (as the editor page's kit does where its\n"
+    "                       page carries none)\n"
     "  --page DIR           the web page folder to copy (default: the one\n"
     "                       installed with this program)\n"
     "  -h, --help           this text\n"
     "  --version            the program's name and version\n";
 
 constexpr KnownOption makerOptions[] = {
-    helpOption,         versionOption,           {"--output", true, "-o"}, {"--video", true},
-    {"--frames", true}, {"--dos-program", true}, {"--page", true},         {"--kit", true},
+    helpOption,        versionOption,      {"--output", true, "-o"},
+    {"--video", true}, {"--frames", true}, {"--dos-program", true},
+    {"--page", true},  {"--kit", true},    {"--no-dos-program", false},
 };
 
 struct MakerOptions {
@@ -86,6 +88,7 @@ struct MakerOptions {
     std::optional<std::string> video, kit;
     std::uint32_t frames = defaultVideoFrames;
     std::optional<fs::path> dosProgram, page;
+    bool noDosProgram = false;
     bool help = false, version = false;
 };
 
@@ -136,9 +139,15 @@ std::optional<MakerOptions> parseOptions(const std::vector<std::string>& args, s
             options.frames = static_cast<std::uint32_t>(*frames);
         } else if (a.option == "--dos-program") {
             options.dosProgram = a.value;
+        } else if (a.option == "--no-dos-program") {
+            options.noDosProgram = true;
         } else {
             options.page = a.value;
         }
+    }
+    if (options.dosProgram && options.noDosProgram) {
+        error = "takes --dos-program or --no-dos-program, not both";
+        return std::nullopt;
     }
     if (!options.help && !options.version && (options.sources.empty() || options.out.empty())) {
         error = options.sources.empty() ? "needs a SOURCE_DIR" : "needs -o OUT_DIR";
@@ -197,7 +206,7 @@ struct Carried {
 };
 
 bool readCarried(const MakerOptions& options, const assetc::Bytes& file, Carried& carried) {
-    const auto dosProgram = options.dosProgram
+    const auto dosProgram = options.dosProgram || options.noDosProgram
                                 ? options.dosProgram
                                 : findCarried(dosProgramName, INTRO_MAKER_BUILT_DOS_PROGRAM);
     if (dosProgram) {
@@ -210,7 +219,7 @@ bool readCarried(const MakerOptions& options, const assetc::Bytes& file, Carried
             std::fprintf(stderr, "%s: %s: %s\n", program, dosProgram->c_str(), refused->c_str());
             return false;
         }
-    } else {
+    } else if (!options.noDosProgram) {
         std::fprintf(stderr,
                      "%s: no INTRO.EXE was built with this program (it needs clang and "
                      "lld at build time); none is made\n",
@@ -331,10 +340,11 @@ bool recordVideo(const MakerOptions& options, const fs::path& showData, PartialO
     return true;
 }
 
-// The show's frame as an indexed PNG, through the recorder into a fresh
+// The show's frame as its palette entries and palette, through the
+// recorder's PNG in a fresh
 // folder of its own (made by mkdtemp: no name another program could have
 // taken or planted) that goes again at once.
-std::optional<assetc::Bytes> screenshot(const fs::path& showData) {
+std::optional<maker::IndexedPicture> recordedScreenshot(const fs::path& showData) {
     std::string pattern = (fs::temp_directory_path() / "intro-make-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         std::fprintf(stderr, "%s: cannot make a folder for the screenshot in %s: %s\n", program,
@@ -343,51 +353,38 @@ std::optional<assetc::Bytes> screenshot(const fs::path& showData) {
     }
     const fs::path folder = pattern;
     const std::string frame = std::to_string(screenshotFrame);
-    std::optional<assetc::Bytes> picture;
+    std::optional<maker::IndexedPicture> picture;
     if (runRecorder({"--data", showData.string(), "--frames", frame, "--png-frames", frame, "--png",
                      folder.string()})) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%06u.png", screenshotFrame);
-        picture = readWhole(folder / name);
+        picture = maker::readIndexedPng(folder / name);
+        if (!picture) {
+            std::fprintf(stderr, "%s: the recorder's %s is no indexed picture\n", program, name);
+        }
     }
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     return picture;
 }
 
-// A PNG's size from its header chunk, which follows the 8-byte signature.
-std::pair<std::uint32_t, std::uint32_t> pngSize(const assetc::Bytes& png) {
-    constexpr std::size_t widthAt = 16;
-    const auto word = [&](std::size_t at) {
-        return std::uint32_t{png[at]} << 24 | std::uint32_t{png[at + 1]} << 16 |
-               std::uint32_t{png[at + 2]} << 8 | png[at + 3];
-    };
-    return png.size() < widthAt + 8 ? std::pair{0u, 0u}
-                                    : std::pair{word(widthAt), word(widthAt + 4)};
-}
-
 // The release kit: the DOS program, FILE_ID.DIZ, the .nfo, a screenshot
 // and the web page in one zip, which the same sources make byte for byte.
 bool writeKit(const MakerOptions& options, const assetc::Bytes& file, const Carried& carried,
               const fs::path& showData, PartialOutputs& partial) {
-    const auto picture = screenshot(showData);
-    if (!picture) {
+    const auto frame = recordedScreenshot(showData);
+    if (!frame) {
         return false;
     }
-    const auto [width, height] = pngSize(*picture);
-    if (picture->size() > screenshotMaxBytes || width > screenshotMaxWidth ||
-        height > screenshotMaxHeight) {
-        std::fprintf(stderr,
-                     "%s: the screenshot is %u x %u pixels and %zu bytes, more than an "
-                     "archive takes (%u x %u, %zu bytes)\n",
-                     program, width, height, picture->size(), screenshotMaxWidth,
-                     screenshotMaxHeight, screenshotMaxBytes);
+    const maker::Screenshot shot = maker::kitScreenshot(*frame);
+    if (!shot.problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", program, shot.problem.c_str());
         return false;
     }
-    const maker::KitParts parts{fs::path(*options.kit).stem().string(), file, *carried.dosProgram,
-                                *picture, carried.pageFiles};
-    return writeOutput(options.out / *options.kit,
-                       maker::zipArchive(maker::kitEntries(parts), maker::deflateRaw), partial)
+    const maker::KitParts parts{fs::path(*options.kit).stem().string(), file, carried.dosProgram,
+                                shot.png, carried.pageFiles};
+    return writeOutput(options.out / *options.kit, maker::zipArchive(maker::kitEntries(parts)),
+                       partial)
         .has_value();
 }
 
@@ -423,8 +420,8 @@ int main(int argc, char** argv) {
     if (!readCarried(*options, show.file, carried)) {
         return fileErrorStatus;
     }
-    if (options->kit && (!carried.dosProgram || carried.pageFiles.empty())) {
-        std::fprintf(stderr, "%s: --kit needs INTRO.EXE and the web page; none is made\n", program);
+    if (options->kit && carried.pageFiles.empty()) {
+        std::fprintf(stderr, "%s: --kit needs the web page; none is made\n", program);
         return fileErrorStatus;
     }
     PartialOutputs partial;

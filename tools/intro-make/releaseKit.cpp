@@ -17,16 +17,6 @@ constexpr char dosboxCycles[] = "DOSBox: cycles=fixed 6000";
 constexpr std::size_t nfoWidth = 72;
 constexpr std::size_t nfoIndent = 2;
 
-std::span<const std::uint8_t> part(const assetc::Bytes& showData, const char* sourceName) {
-    const auto parts = assetc::showDataParts(showData);
-    for (std::size_t i = 0; i < assetc::partSourceCount; ++i) {
-        if (std::strcmp(assetc::partSources[i].sourceName, sourceName) == 0) {
-            return parts[i];
-        }
-    }
-    return {};
-}
-
 std::string trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(' ');
     return first == std::string::npos ? ""
@@ -56,9 +46,33 @@ std::string wrapped(const std::string& text, std::size_t width) {
 
 } // namespace
 
+std::span<const std::uint8_t> showDataPart(const assetc::Bytes& showData, const char* sourceName) {
+    const auto parts = assetc::showDataParts(showData);
+    for (std::size_t i = 0; i < assetc::partSourceCount; ++i) {
+        if (std::strcmp(assetc::partSources[i].sourceName, sourceName) == 0) {
+            return parts[i];
+        }
+    }
+    return {};
+}
+
+Screenshot kitScreenshot(const IndexedPicture& frame) {
+    Screenshot shot{indexedPng(frame), {}};
+    if (shot.png.size() > screenshotMaxBytes || frame.width > screenshotMaxWidth ||
+        frame.height > screenshotMaxHeight) {
+        shot.problem = "the screenshot is " + std::to_string(frame.width) + " x " +
+                       std::to_string(frame.height) + " pixels and " +
+                       std::to_string(shot.png.size()) + " bytes, more than an archive takes (" +
+                       std::to_string(screenshotMaxWidth) + " x " +
+                       std::to_string(screenshotMaxHeight) + ", " +
+                       std::to_string(screenshotMaxBytes) + " bytes)";
+    }
+    return shot;
+}
+
 ReleaseTexts releaseTexts(const assetc::Bytes& showData) {
     ReleaseTexts texts;
-    const auto message = part(showData, "exitmessage.txt");
+    const auto message = showDataPart(showData, "exitmessage.txt");
     const std::string printed(message.begin(), message.end() - 1); // without the "$"
     std::vector<std::string> lines;
     const std::string messageLineEnd(std::begin(exitMessageLayout::lineEnd),
@@ -78,7 +92,7 @@ ReleaseTexts releaseTexts(const assetc::Bytes& showData) {
     texts.title = lines.front();
     texts.credits.assign(lines.end() - exitMessageLayout::creditLines, lines.end());
 
-    const auto pages = part(showData, "pages.txt");
+    const auto pages = showDataPart(showData, "pages.txt");
     const std::string separator(pageLayout::columns, '-');
     // The last page is a picture of dots, no text.
     for (std::size_t row = 0; row < (pageLayout::pages - 1) * pageLayout::rows; ++row) {
@@ -89,7 +103,7 @@ ReleaseTexts releaseTexts(const assetc::Bytes& showData) {
         }
     }
 
-    const auto scroller = part(showData, "scrolltext.txt");
+    const auto scroller = showDataPart(showData, "scrolltext.txt");
     texts.scroller = trimmed(std::string(scroller.begin(), scroller.end() - 1));
     return texts;
 }
@@ -125,11 +139,14 @@ std::string releaseNfo(const ReleaseTexts& texts, const KitNames& names) {
         nfo += indent + name + std::string(name.size() < 16 ? 16 - name.size() : 1, ' ') + what +
                lineEnd;
     };
-    entry("INTRO.EXE", "the intro for DOS (Esc ends it)");
-    entry("FILE_ID.DIZ", "the archive's description");
+    if (names.dosProgram) {
+        entry(dosProgramName, "the intro for DOS (Esc ends it)");
+    }
+    entry(dizName, "the archive's description");
     entry(names.nfo, "this file");
     entry(names.screenshot, "a picture of the show");
-    entry("web/", "the intro as a web page: serve the folder, open index.html");
+    entry(std::string(pageFolderName) + "/",
+          "the intro as a web page: serve the folder, open index.html");
     return nfo;
 }
 
@@ -192,7 +209,7 @@ std::optional<assetc::Bytes> namingShowData(const assetc::Bytes& index, const st
 }
 
 std::vector<ArchiveEntry> kitEntries(const KitParts& parts) {
-    const KitNames names{parts.stem + ".nfo", parts.stem + ".png"};
+    const KitNames names{parts.stem + ".nfo", parts.stem + ".png", parts.dosProgram.has_value()};
     const ReleaseTexts texts = releaseTexts(parts.showData);
     const auto bytesOf = [](const std::string& text) {
         return assetc::Bytes(text.begin(), text.end());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/assetc/showDataFile.h"
+#include "tools/intro-make/indexedPng.h"
 #include "tools/intro-make/zipArchive.h"
 
 namespace maker {
@@ -28,6 +29,17 @@ inline constexpr std::uint32_t screenshotMaxWidth = 400, screenshotMaxHeight = 3
 inline constexpr std::size_t dizMaxLines = 10;
 inline constexpr std::size_t dizMaxColumns = 45;
 
+// A part of a checked show-data file by the source it is compiled from.
+std::span<const std::uint8_t> showDataPart(const assetc::Bytes& showData, const char* sourceName);
+
+// The kit's screenshot from the show's frame: the picture as our indexed
+// PNG, or the problem with it when an archive would not take it.
+struct Screenshot {
+    assetc::Bytes png;
+    std::string problem; // empty when the picture is taken
+};
+Screenshot kitScreenshot(const IndexedPicture& frame);
+
 // The texts of a show-data file the kit tells of.
 struct ReleaseTexts {
     std::string title;                 // the exit message's first line
@@ -40,9 +52,11 @@ ReleaseTexts releaseTexts(const assetc::Bytes& showData);
 
 std::string fileIdDiz(const ReleaseTexts& texts);
 
-// The names of the kit's .nfo and screenshot, which the .nfo lists.
+// What the kit holds besides FILE_ID.DIZ and the page, which the .nfo
+// lists: the names of the .nfo and the screenshot, and INTRO.EXE or not.
 struct KitNames {
     std::string nfo, screenshot;
+    bool dosProgram = true;
 };
 std::string releaseNfo(const ReleaseTexts& texts, const KitNames& names);
 

@@ -1,5 +1,7 @@
 #include "tools/intro-make/zipArchive.h"
 
+#include "tools/intro-make/zipDeflate.h"
+
 namespace maker {
 
 namespace {
@@ -46,10 +48,10 @@ void putShared(assetc::Bytes& out, const EntryFields& fields) {
 
 } // namespace
 
-assetc::Bytes zipArchive(const std::vector<ArchiveEntry>& entries, Deflater deflate) {
+assetc::Bytes zipArchive(const std::vector<ArchiveEntry>& entries) {
     assetc::Bytes archive, directory;
     for (const ArchiveEntry& entry : entries) {
-        const assetc::Bytes deflated = deflate == storeOnly ? entry.bytes : deflate(entry.bytes);
+        const assetc::Bytes deflated = deflateRaw(entry.bytes);
         const bool store = deflated.size() >= entry.bytes.size();
         const assetc::Bytes& data = store ? entry.bytes : deflated;
         const EntryFields fields{store ? storedMethod : deflatedMethod, assetc::crc32(entry.bytes),

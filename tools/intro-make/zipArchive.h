@@ -14,13 +14,9 @@ struct ArchiveEntry {
     assetc::Bytes bytes;
 };
 
-// An entry's bytes as raw deflate data (no zlib header or check).
-using Deflater = assetc::Bytes (*)(const assetc::Bytes&);
-// For a build without zlib (the web page's): every entry stored.
-inline constexpr Deflater storeOnly = nullptr;
-
 // Local headers and data, the central directory and its end record; each
-// entry deflated, or stored where deflating would not make it smaller.
-assetc::Bytes zipArchive(const std::vector<ArchiveEntry>& entries, Deflater deflate);
+// entry deflated by our own deflate, or stored where deflating would not
+// make it smaller.
+assetc::Bytes zipArchive(const std::vector<ArchiveEntry>& entries);
 
 } // namespace maker

@@ -158,6 +158,22 @@ TEST_F(ReleaseKitFromOwnShow, HoldsTheReleaseInTheFormArchivesTake) {
     EXPECT_EQ(python.out, "None 7\n");
 }
 
+TEST_F(ReleaseKitFromOwnShow, AKitWithoutTheDosProgramListsOnlyWhatItHolds) {
+    const ProgramResult r = runProgram(std::string(INTRO_MAKE) + " " + INTRO_OWN_SHOW + " -o " +
+                                       (dir / "out").string() + " --page " + page.string() +
+                                       " --no-dos-program --kit own.zip 2>&1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(dir / "out" / "INTRO.EXE"));
+    std::map<std::string, std::string> files;
+    for (const auto& [name, entry] : readZip(readFile(dir / "out" / "own.zip"))) {
+        files[name] = entry.bytes;
+    }
+    EXPECT_EQ(files.count("INTRO.EXE"), 0u);
+    EXPECT_EQ(files["own.nfo"].find("INTRO.EXE"), std::string::npos);
+    EXPECT_NE(files["own.nfo"].find("FILE_ID.DIZ"), std::string::npos);
+}
+
 TEST_F(ReleaseKitFromOwnShow, TheSameSourcesGiveTheSameBytes) {
     const ProgramResult first = make(dir / "first", "kit.zip");
     ASSERT_EQ(first.status, 0) << first.out;
