@@ -19,7 +19,15 @@ scripts/ensure-packages.sh ci/apt-packages.txt ci/apt-packages-web.txt
 # Debian's emcc finds its JavaScript modules there when the node on PATH
 # is not Debian's own.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+# The host's recorder makes the page's link preview (its frame 400), and
+# the DOS build's INTRO.EXE, where one was built, goes into the editor's kit.
+cmake --preset release >/dev/null
+cmake --build --preset release --target intro-record
 emcmake cmake --preset web >/dev/null
+web_inputs=(-DINTRO_WEB_RECORDER="$here/build/release/host/recorder/intro-record")
+dos_program=build/release/platform/dos/INTRO.EXE
+[ -f "$dos_program" ] && web_inputs+=(-DINTRO_WEB_DOS_PROGRAM="$here/$dos_program")
+cmake "${web_inputs[@]}" build/web >/dev/null
 cmake --build --preset web
 page=build/web/host/web/page
 echo "The show: http://127.0.0.1:$port/ (serving $page; Ctrl+C stops)"
