@@ -30,6 +30,11 @@
   const screenshotFrame = 400;
   const pageFiles = ['editor.html', 'editor.js', 'index.html', 'maker.js', 'maker.wasm', 'page.js',
     'show.js', 'show.wasm'];
+  // The page's link preview, where the page was built with one.
+  const linkPreview = document.querySelector('meta[name="intro-link-preview"]').content;
+  if (linkPreview !== '') {
+    pageFiles.push(linkPreview);
+  }
   // The DOS program beside the page for the kit, as the head names it; an
   // empty name where the page was built without one.
   const dosProgram = document.querySelector('meta[name="intro-dos-program"]').content;

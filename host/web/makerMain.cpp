@@ -127,6 +127,8 @@ EMSCRIPTEN_KEEPALIVE int makeKit(const std::uint8_t* showData, int showDataBytes
     for (auto& [name, bytes] : parts.pageFiles) {
         if (name == maker::pageIndexName) {
             bytes = *maker::namingShowData(bytes, title);
+        } else if (name == maker::pageEditorName) {
+            bytes = maker::namingDosProgram(bytes, dosProgram != nullptr);
         }
     }
     if (dosProgram != nullptr) {
@@ -148,6 +150,7 @@ EMSCRIPTEN_KEEPALIVE int makeKit(const std::uint8_t* showData, int showDataBytes
         kit.problem = shot.problem;
         return 0;
     }
+    maker::takeOwnPreview(parts.pageFiles, shot.png);
     parts.screenshot = std::move(shot.png);
     kit.zip = maker::zipArchive(maker::kitEntries(parts));
     return static_cast<int>(kit.zip.size());

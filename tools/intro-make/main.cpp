@@ -246,8 +246,11 @@ bool readCarried(const MakerOptions& options, const assetc::Bytes& file, Carried
             std::fprintf(stderr, "%s: cannot read %s\n", program, entry.path().c_str());
             return false;
         }
-        const auto carriedBytes =
+        auto carriedBytes =
             name == maker::pageIndexName ? maker::namingShowData(*bytes, title) : bytes;
+        if (name == maker::pageEditorName) {
+            carriedBytes = maker::namingDosProgram(*bytes, carried.dosProgram.has_value());
+        }
         if (!carriedBytes) {
             std::fprintf(stderr, "%s: %s: not the show's web page (no head to name %s in)\n",
                          program, entry.path().c_str(), showDataName);
@@ -264,10 +267,10 @@ bool readCarried(const MakerOptions& options, const assetc::Bytes& file, Carried
     return true;
 }
 
-// The release's files; `showData` is where its show-data file is until the
-// release is kept.
-bool writeRelease(const MakerOptions& options, const assetc::Bytes& file, const Carried& carried,
-                  PartialOutputs& partial, fs::path& showData) {
+// The show-data file and INTRO.EXE; `showData` is where the show-data file
+// is until the release is kept.
+bool writeShowFiles(const MakerOptions& options, const assetc::Bytes& file, const Carried& carried,
+                    PartialOutputs& partial, fs::path& showData) {
     std::string error;
     if (!makeFolders(options.out, partial, error)) {
         std::fprintf(stderr, "%s: %s\n", program, error.c_str());
@@ -279,9 +282,16 @@ bool writeRelease(const MakerOptions& options, const assetc::Bytes& file, const 
         return false;
     }
     showData = *showDataAt;
+    return true;
+}
+
+// The web page's folder, with the show-data file.
+bool writePage(const MakerOptions& options, const assetc::Bytes& file, const Carried& carried,
+               PartialOutputs& partial) {
     if (carried.pageFiles.empty()) {
         return true;
     }
+    std::string error;
     const fs::path pageOut = options.out / pageFolderName;
     if (!makeFolders(pageOut, partial, error)) {
         std::fprintf(stderr, "%s: %s\n", program, error.c_str());
@@ -368,15 +378,15 @@ std::optional<maker::IndexedPicture> recordedScreenshot(const fs::path& showData
     return picture;
 }
 
+bool carriesPreview(const Carried& carried) {
+    return std::any_of(carried.pageFiles.begin(), carried.pageFiles.end(),
+                       [](const auto& page) { return page.first == maker::previewName; });
+}
+
 // The release kit: the DOS program, FILE_ID.DIZ, the .nfo, a screenshot
 // and the web page in one zip, which the same sources make byte for byte.
 bool writeKit(const MakerOptions& options, const assetc::Bytes& file, const Carried& carried,
-              const fs::path& showData, PartialOutputs& partial) {
-    const auto frame = recordedScreenshot(showData);
-    if (!frame) {
-        return false;
-    }
-    const maker::Screenshot shot = maker::kitScreenshot(*frame);
+              const maker::Screenshot& shot, PartialOutputs& partial) {
     if (!shot.problem.empty()) {
         std::fprintf(stderr, "%s: %s\n", program, shot.problem.c_str());
         return false;
@@ -426,9 +436,24 @@ int main(int argc, char** argv) {
     }
     PartialOutputs partial;
     fs::path showData;
-    if (!writeRelease(*options, show.file, carried, partial, showData) ||
+    if (!writeShowFiles(*options, show.file, carried, partial, showData)) {
+        partial.removeAll();
+        return fileErrorStatus;
+    }
+    // The kit's picture and the page's link preview: the show's own frame.
+    std::optional<maker::Screenshot> shot;
+    if (options->kit || carriesPreview(carried)) {
+        const auto frame = recordedScreenshot(showData);
+        if (!frame) {
+            partial.removeAll();
+            return fileErrorStatus;
+        }
+        shot = maker::kitScreenshot(*frame);
+        maker::takeOwnPreview(carried.pageFiles, shot->png);
+    }
+    if (!writePage(*options, show.file, carried, partial) ||
         (options->video && !recordVideo(*options, showData, partial)) ||
-        (options->kit && !writeKit(*options, show.file, carried, showData, partial))) {
+        (options->kit && !writeKit(*options, show.file, carried, *shot, partial))) {
         partial.removeAll();
         return fileErrorStatus;
     }

@@ -178,34 +178,71 @@ std::string htmlText(const std::string& text) {
 
 } // namespace
 
+namespace {
+
+// Sets the content of the head's tag that opens with `opening` (up to the
+// quote that opens its content); false where the head has no such tag.
+bool setInHead(std::string& page, const std::string& opening, const std::string& content) {
+    const std::size_t headEnd = page.find("</head>");
+    const std::size_t at = page.find(opening);
+    const std::size_t end = page.find('"', at + opening.size());
+    if (at >= headEnd || end >= headEnd) {
+        return false;
+    }
+    page.replace(at + opening.size(), end - at - opening.size(), htmlText(content));
+    return true;
+}
+
+std::optional<std::string> headed(const assetc::Bytes& file) {
+    std::string page(file.begin(), file.end());
+    if (page.find("</head>") == std::string::npos) {
+        return std::nullopt;
+    }
+    return page;
+}
+
+} // namespace
+
 std::optional<assetc::Bytes> namingShowData(const assetc::Bytes& index, const std::string& title) {
-    std::string page(index.begin(), index.end());
-    std::size_t headEnd = page.find("</head>");
-    if (headEnd == std::string::npos) {
+    auto page = headed(index);
+    if (!page) {
         return std::nullopt;
     }
     const std::string titleTag = "<title>" + htmlText(title) + "</title>";
-    const std::size_t titleAt = page.find("<title>");
-    const std::size_t titleEnd = page.find("</title>", titleAt);
+    const std::size_t headEnd = page->find("</head>");
+    const std::size_t titleAt = page->find("<title>");
+    const std::size_t titleEnd = page->find("</title>", titleAt);
     if (titleAt < headEnd && titleEnd < headEnd) {
-        page.replace(titleAt, titleEnd + std::strlen("</title>") - titleAt, titleTag);
+        page->replace(titleAt, titleEnd + std::strlen("</title>") - titleAt, titleTag);
     } else {
-        page.insert(headEnd, titleTag + "\n");
+        page->insert(headEnd, titleTag + "\n");
     }
     // A shared link's preview carries the title too.
-    const std::string previewTitle = "<meta property=\"og:title\" content=\"";
-    const std::size_t previewAt = page.find(previewTitle);
-    const std::size_t previewEnd = page.find('"', previewAt + previewTitle.size());
-    headEnd = page.find("</head>");
-    if (previewAt < headEnd && previewEnd < headEnd) {
-        page.replace(previewAt + previewTitle.size(), previewEnd - previewAt - previewTitle.size(),
-                     htmlText(title));
-        headEnd = page.find("</head>");
+    setInHead(*page, "<meta property=\"og:title\" content=\"", title);
+    // A release's own page already names its show-data file.
+    if (!setInHead(*page, "<meta name=\"intro-show-data\" content=\"", showDataName)) {
+        page->insert(page->find("</head>"),
+                     std::string("<meta name=\"intro-show-data\" content=\"") + showDataName +
+                         "\">\n");
     }
-    const std::string named = page.substr(0, headEnd) +
-                              "<meta name=\"intro-show-data\" content=\"" + showDataName + "\">\n" +
-                              page.substr(headEnd);
-    return assetc::Bytes(named.begin(), named.end());
+    return assetc::Bytes(page->begin(), page->end());
+}
+
+assetc::Bytes namingDosProgram(const assetc::Bytes& editor, bool besideTheRelease) {
+    auto page = headed(editor);
+    if (!page || !setInHead(*page, "<meta name=\"intro-dos-program\" content=\"",
+                            besideTheRelease ? std::string("../") + dosProgramName : "")) {
+        return editor;
+    }
+    return assetc::Bytes(page->begin(), page->end());
+}
+
+void takeOwnPreview(PageFiles& pageFiles, const assetc::Bytes& screenshot) {
+    for (auto& [name, bytes] : pageFiles) {
+        if (name == previewName) {
+            bytes = screenshot;
+        }
+    }
 }
 
 std::vector<ArchiveEntry> kitEntries(const KitParts& parts) {

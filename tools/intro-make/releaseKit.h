@@ -19,6 +19,8 @@ inline constexpr char showDataName[] = "show.dat";
 inline constexpr char dosProgramName[] = "INTRO.EXE";
 inline constexpr char pageFolderName[] = "web";
 inline constexpr char pageIndexName[] = "index.html";
+inline constexpr char pageEditorName[] = "editor.html";
+inline constexpr char previewName[] = "preview.png"; // the page's link preview
 inline constexpr char dizName[] = "FILE_ID.DIZ";
 // The kit's picture of the show: a frame with the logo, a page and both
 // scrollers on screen, within what archives take for one.
@@ -65,14 +67,27 @@ std::string releaseNfo(const ReleaseTexts& texts, const KitNames& names);
 // title) for the page's; nothing for a page without a head.
 std::optional<assetc::Bytes> namingShowData(const assetc::Bytes& index, const std::string& title);
 
+// The page's files by name, in the order they stand.
+using PageFiles = std::vector<std::pair<std::string, assetc::Bytes>>;
+
+// The editor's head names the DOS program it puts in its kit. The page's
+// own build keeps one in a folder of its own, which a release does not
+// carry; a release's editor takes the release's INTRO.EXE beside its web
+// folder (in the release's folder and in its kit alike), or none.
+assetc::Bytes namingDosProgram(const assetc::Bytes& editor, bool besideTheRelease);
+
+// A release's page shows its own show in a shared link: the page's link
+// preview, where it has one, becomes the show's screenshot.
+void takeOwnPreview(PageFiles& pageFiles, const assetc::Bytes& screenshot);
+
 // What a kit holds besides its texts, which come from the show-data file.
 struct KitParts {
     std::string stem; // the kit's name without ".zip", also its .nfo's and picture's
     assetc::Bytes showData;
     std::optional<assetc::Bytes> dosProgram; // none where no DOS build was made
     assetc::Bytes screenshot;
-    // The page's files in the order they stand, index.html naming show.dat.
-    std::vector<std::pair<std::string, assetc::Bytes>> pageFiles;
+    // The page's files, index.html naming show.dat.
+    PageFiles pageFiles;
 };
 
 // The kit's entries in their order: FILE_ID.DIZ, INTRO.EXE if any, the .nfo, the

@@ -273,6 +273,46 @@ TEST_F(IntroMakeRun, ThePageItWritesIsTitledByTheShow) {
     }
 }
 
+// A release's page is its own show's: its link preview is the show's frame
+// (the kit's picture, as the kit's tests show), its editor takes the release's INTRO.EXE beside the
+// web folder (or none), and a page that already names a show-data file
+// names it once.
+TEST_F(IntroMakeRun, ThePageItWritesShowsAndCarriesItsOwnShow) {
+    fs::create_directories(dir / "page");
+    writeFile(dir / "page" / "index.html",
+              "<html><head><meta name=\"intro-show-data\" content=\"old.dat\"></head></html>\n");
+    writeFile(dir / "page" / "editor.html",
+              "<html><head><meta name=\"intro-dos-program\" content=\"dos/INTRO.EXE\"></head>"
+              "</html>\n");
+    writeFile(dir / "page" / "preview.png", "the built-in show's frame");
+    const std::string page = "--page " + (dir / "page").string();
+    for (const bool withDos : {true, false}) {
+        SCOPED_TRACE(withDos);
+        const fs::path out = dir / (withDos ? "with" : "without");
+        const std::string dos = withDos ? "--dos-program " + (dir / "INTRO.EXE").string()
+                                        : std::string("--no-dos-program");
+        if (withDos) {
+            if (!fs::exists(INTRO_DOS_PROGRAM)) {
+                continue;
+            }
+            fs::copy_file(INTRO_DOS_PROGRAM, dir / "INTRO.EXE");
+        }
+        const ProgramResult r = make(INTRO_OWN_SHOW, out, page + " " + dos);
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string index = readFile(out / "web" / "index.html");
+        EXPECT_EQ(index.find("old.dat"), std::string::npos) << index;
+        EXPECT_EQ(index.find("intro-show-data"), index.rfind("intro-show-data")) << index;
+        EXPECT_NE(index.find("content=\"show.dat\""), std::string::npos) << index;
+        EXPECT_NE(readFile(out / "web" / "editor.html")
+                      .find(std::string("\"intro-dos-program\" content=\"") +
+                            (withDos ? "../INTRO.EXE" : "") + "\""),
+                  std::string::npos);
+        const std::string preview = readFile(out / "web" / "preview.png");
+        EXPECT_EQ(preview.substr(1, 3), "PNG");
+        EXPECT_NE(preview, "the built-in show's frame"); // the kit's test compares the two
+    }
+}
+
 TEST_F(IntroMakeRun, AShowDataFileThatIsNotOneIsRefusedByThePrograms) {
     writeFile(dir / "show.dat", "not a show");
     const ProgramResult r = runProgram(std::string(INTRO_RECORD) + " -q --frames 1 --data " +

@@ -102,6 +102,7 @@ protected:
         fs::create_directories(page);
         std::ofstream(page / "index.html") << "<html><head></head><body></body></html>\n";
         std::ofstream(page / "intro.js") << "// the page's program\n";
+        std::ofstream(page / "preview.png") << "the built-in show's frame\n";
     }
     ProgramResult make(const fs::path& out, const std::string& kit) {
         return runProgram(std::string(INTRO_MAKE) + " " + INTRO_OWN_SHOW + " -o " + out.string() +
@@ -124,7 +125,8 @@ TEST_F(ReleaseKitFromOwnShow, HoldsTheReleaseInTheFormArchivesTake) {
         EXPECT_TRUE(entry.method == 0 || entry.method == 8) << name;
     }
     EXPECT_EQ(names, (std::vector<std::string>{"FILE_ID.DIZ", "INTRO.EXE", "own.nfo", "own.png",
-                                               "web/index.html", "web/intro.js", "web/show.dat"}));
+                                               "web/index.html", "web/intro.js", "web/preview.png",
+                                               "web/show.dat"}));
     EXPECT_EQ(files["INTRO.EXE"], readFile(dir / "out" / "INTRO.EXE"));
     EXPECT_EQ(files["web/show.dat"], readFile(dir / "out" / "show.dat"));
     EXPECT_EQ(files["web/index.html"], readFile(dir / "out" / "web" / "index.html"));
@@ -150,12 +152,15 @@ TEST_F(ReleaseKitFromOwnShow, HoldsTheReleaseInTheFormArchivesTake) {
     EXPECT_EQ(png.substr(1, 3), "PNG");
     EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x01\x40\0\0\0\xC8", 8)); // 320 x 200
     EXPECT_LE(png.size(), 64u * 1024);
+    // The page's link preview is the show's own picture, in the release and its kit.
+    EXPECT_EQ(files["web/preview.png"], png);
+    EXPECT_EQ(readFile(dir / "out" / "web" / "preview.png"), png);
 
     const ProgramResult python =
         runProgram("python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
                    "print(z.testzip(), len(z.namelist()))\" " +
                    (dir / "out" / "own.zip").string());
-    EXPECT_EQ(python.out, "None 7\n");
+    EXPECT_EQ(python.out, "None 8\n");
 }
 
 TEST_F(ReleaseKitFromOwnShow, AKitWithoutTheDosProgramListsOnlyWhatItHolds) {
