@@ -1,16 +1,21 @@
 """The web page's folder on a local server, and Debian's Chromium to open it.
 
-Shared by the page's test (webPageTest.py) and its cost measurement
-(bench/webPageCost.py). Needs python3-selenium; the callers check for it.
+Shared by the page's tests (webPageTest.py, webPhoneTest.py,
+webEditorTest.py) and its cost measurement (bench/webPageCost.py). Needs python3-selenium; the callers check for it.
 """
 import functools
 import http.server
 import os
 import shutil
+import tempfile
 import threading
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+
+
+class Failure(Exception):
+    """A check of a page test that did not hold."""
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -62,3 +67,33 @@ def browser(profile, window="1280,1000", sound_allowed=True):
     options.add_argument("--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1")
     return webdriver.Chrome(options=options,
                             service=Service(executable_path=shutil.which("chromedriver")))
+
+
+def run_checks(page, prefix, checks):
+    """Serves PAGE and runs checks(open_browser, server, root, work): work a
+    scratch folder, open_browser(name, **browser options) a Chromium on a
+    profile there, which closes the one opened before (one at a time, so
+    that an idle show does not load a paced one). Prints the failure and
+    gives 1 when a check fails, else 0; the browser, the server and the
+    folder go in any case."""
+    server, root = serve(page)
+    work = tempfile.mkdtemp(prefix=prefix)
+    drivers = []
+
+    def open_browser(name, **options):
+        while drivers:
+            drivers.pop().quit()
+        drivers.append(browser(os.path.join(work, name), **options))
+        return drivers[-1]
+
+    try:
+        checks(open_browser, server, root, work)
+    except Failure as failure:
+        print(f"FAIL: {failure}")
+        return 1
+    finally:
+        for driver in drivers:
+            driver.quit()
+        server.shutdown()
+        shutil.rmtree(work, ignore_errors=True)
+    return 0

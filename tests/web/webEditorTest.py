@@ -21,7 +21,6 @@ import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 import zipfile
 
@@ -46,8 +45,8 @@ except ImportError:
     print("SKIPPED: python3-selenium is not installed (scripts/test.sh installs it)")
     sys.exit(SKIPPED)
 
-from pageBrowser import browser, missing_browser, serve
-from webPageTest import Failure, check, wait_for
+from pageBrowser import missing_browser, run_checks, serve
+from webPageTest import check, wait_for
 
 PREVIEW = "document.getElementById('preview').contentWindow"
 
@@ -251,22 +250,16 @@ def main():
         return SKIPPED
     with open(golden_file) as file:
         golden = [line.split()[1] for line in file if line.strip()]
-    with tempfile.TemporaryDirectory(prefix="webEditorTest.") as work:
+
+    def checks(open_browser, server, url, work):
         downloads = os.path.join(work, "downloads")
         os.mkdir(downloads)
-        server, url = serve(page)
-        driver = browser(os.path.join(work, "profile"))
-        try:
-            run(driver, url, page, record, golden, make, work, downloads)
-            failed = [request for request in server.requests if request[1] >= 400]
-            check(not failed, f"requests failed: {failed}")
-        except Failure as failure:
-            print(f"FAIL: {failure}")
-            return 1
-        finally:
-            driver.quit()
-            server.shutdown()
-    return 0
+        run(open_browser("profile"), url, page, record, golden, make, work, downloads)
+        failed = [request for request in server.requests if request[1] >= 400]
+        check(not failed, f"requests failed: {failed}")
+
+    return run_checks(page, "webEditorTest.", checks)
+
 
 if __name__ == "__main__":
     sys.exit(main())

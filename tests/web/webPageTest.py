@@ -18,10 +18,8 @@ Exits 77 (skipped) when Chromium, chromedriver or Selenium is missing.
 import base64
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import urllib.parse
 
@@ -60,11 +58,7 @@ except ImportError:
     print("SKIPPED: python3-selenium is not installed (scripts/test.sh installs it)")
     sys.exit(SKIPPED)
 
-from pageBrowser import browser, missing_browser, serve
-
-
-class Failure(Exception):
-    pass
+from pageBrowser import Failure, missing_browser, run_checks
 
 
 def check(condition, message):
@@ -337,12 +331,10 @@ def main():
     if missing_browser() is not None:
         print(missing_browser())
         return SKIPPED
-    server, root = serve(page)
-    url = root + "index.html"
-    work = tempfile.mkdtemp(prefix="webPageTest.")
-    driver = None
-    try:
-        driver = browser(os.path.join(work, "allowed"), sound_allowed=True)
+
+    def checks(open_browser, server, root, work):
+        url = root + "index.html"
+        driver = open_browser("allowed", sound_allowed=True)
         check_hashes(driver, url, golden)
         check_sound(driver, url, record, work)
         check_test_mode_esc(driver, url, record)
@@ -350,19 +342,11 @@ def main():
         check_refused_test_frames(driver, url, server)
         check_paced_page(driver, url, record, colours, work)
         check_esc_after_many_keys(driver, url)
-        driver.quit()
-        driver = browser(os.path.join(work, "held"), sound_allowed=False)
+        driver = open_browser("held", sound_allowed=False)
         check_held_sound(driver, url)
         check_no_sound_device(driver, url)
-    except Failure as failure:
-        print(f"FAIL: {failure}")
-        return 1
-    finally:
-        if driver is not None:
-            driver.quit()
-        server.shutdown()
-        shutil.rmtree(work, ignore_errors=True)
-    return 0
+
+    return run_checks(page, "webPageTest.", checks)
 
 
 if __name__ == "__main__":

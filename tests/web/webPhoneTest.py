@@ -18,15 +18,13 @@ Usage: webPhoneTest.py PAGE_DIR INTRO_RECORD
 Exits 77 (skipped) when Chromium, chromedriver or Selenium is missing.
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 from webPageTest import (HOLD_SOUND_BACK, KEEP_CONSOLE_ERRORS, SKIPPED, Failure, check,
                          check_no_failed_request, recorder_exit_text, wait_for)
-from pageBrowser import browser, missing_browser, serve
+from pageBrowser import missing_browser, run_checks
 
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
@@ -307,26 +305,17 @@ def main():
     if missing_browser() is not None:
         print(missing_browser())
         return SKIPPED
-    server, root = serve(page)
-    url = root + "index.html"
-    work = tempfile.mkdtemp(prefix="webPhoneTest.")
-    driver = None
-    try:
-        driver = browser(os.path.join(work, "phone"), sound_allowed=False)
+
+    def checks(open_browser, server, root, work):
+        url = root + "index.html"
+        driver = open_browser("phone", sound_allowed=False)
         check_phone(driver, url, record, server, 390, 844, api=True)
         check_phone(driver, url, record, server, 844, 390, api=False)
         downloads = os.path.join(work, "downloads")
         os.makedirs(downloads)
         check_keys(driver, url, downloads)
-    except Failure as failure:
-        print(f"FAIL: {failure}")
-        return 1
-    finally:
-        if driver is not None:
-            driver.quit()
-        server.shutdown()
-        shutil.rmtree(work, ignore_errors=True)
-    return 0
+
+    return run_checks(page, "webPhoneTest.", checks)
 
 
 if __name__ == "__main__":
