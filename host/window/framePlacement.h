@@ -55,7 +55,7 @@ private:
         std::int64_t showNs;
     };
     struct Line {
-        double atLatestNs;  // the show's clock at the latest refresh
+        double atLatestNs; // the show's clock at the latest refresh
         double perRefreshNs;
     };
 
@@ -66,7 +66,7 @@ private:
     void startAgain(std::int64_t refreshNs, std::int64_t showNs);
 
     std::int64_t periodNs_;
-    std::int64_t gridNs_ = 0; // the estimated time of the latest refresh
+    std::int64_t gridNs_ = 0;  // the estimated time of the latest refresh
     std::int64_t refresh_ = 0; // the latest refresh's number
     std::array<Reading, readings> readings_{};
     std::size_t readingCount_ = 0;

@@ -38,7 +38,8 @@ std::optional<std::size_t> showRateMode(std::span<const DisplayModeOffer> modes,
 }
 
 std::string refreshLine(int refreshHz, bool assumed) {
-    std::string line = "DISPLAY: " + std::to_string(refreshHz) + " HZ" + (assumed ? " (TAKEN)" : "");
+    std::string line =
+        "DISPLAY: " + std::to_string(refreshHz) + " HZ" + (assumed ? " (TAKEN)" : "");
     if (refreshHz < showHz) {
         // Of every `showHz` frames, `showHz - refreshHz` go unseen; in
         // lowest terms, one in 7 at 60 Hz.

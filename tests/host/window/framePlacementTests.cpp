@@ -144,7 +144,8 @@ const std::vector<Display>& displays() {
         for (double hz : {60.0, 59.94, 70.0, 75.0, 120.0, 140.0, 144.0}) {
             for (std::int64_t late : {std::int64_t{0}, twoMsLate}) {
                 for (double drift : {0.0, 300.0, -300.0}) {
-                    for (std::int64_t phase : {std::int64_t{0}, midway70Ns, std::int64_t{3'300'000}}) {
+                    for (std::int64_t phase :
+                         {std::int64_t{0}, midway70Ns, std::int64_t{3'300'000}}) {
                         list.push_back({hz, late, drift, true, phase, false});
                         list.push_back({hz, late, drift, false, phase, true});
                     }
@@ -195,8 +196,8 @@ TEST(FramePlacement, SeventyHertzShowsEveryFrameOnceAndFasterHoldsEachOneOrTwo) 
         double hz;
         std::int64_t fewestRefreshes, mostRefreshes;
     };
-    for (const Case c : {Case{70, 1, 1}, Case{75, 1, 2}, Case{120, 1, 2}, Case{140, 2, 2},
-                         Case{144, 2, 3}}) {
+    for (const Case c :
+         {Case{70, 1, 1}, Case{75, 1, 2}, Case{120, 1, 2}, Case{140, 2, 2}, Case{144, 2, 3}}) {
         for (const Display& d : displays()) {
             if (d.hz != c.hz || d.showDriftPpm != 0) {
                 continue;
