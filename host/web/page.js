@@ -169,7 +169,7 @@
   introPage.playedSamples = () => (clock.audioBase !== null ? clock.played - clock.playedAtBase : 0);
 
   // Frames composed ahead of playback, oldest first, each with the chip
-  // sample it falls due at.
+  // sample it falls due at and its number (1 for the first).
   const frames = [];
   const spareImages = [];
   let lastFrameSample = 0;
@@ -252,14 +252,23 @@
     }
   }
 
-  // Each display refresh shows the newest frame that has fallen due.
-  function onAnimationFrame() {
+  // Each display refresh shows the newest frame due by the time show.wasm
+  // gives it (the window's rule): each frame at the refresh nearest its due
+  // time, so that on 60 Hz one frame in seven is dropped, evenly. Before
+  // show.wasm is there no frame is either. A bench sets introPage.presents
+  // to a list to have each refresh's time, the clock heard then, and the
+  // number and due time of the frame it showed (0 and 0 for none new) kept
+  // in it.
+  function onAnimationFrame(refreshMs) {
     if (introPage.ended) {
       return;
     }
     const heard = testFrames > 0 ? Infinity : heardSample();
+    // The test mode shows every frame as it comes.
+    const latest = testFrames > 0 || !Module._placeFrameAtRefresh
+      ? heard : Module._placeFrameAtRefresh(refreshMs, heard);
     let due = null;
-    while (frames.length > 0 && frames[0].sample <= heard) {
+    while (frames.length > 0 && frames[0].sample <= latest) {
       if (due !== null) {
         spareImages.push(due.image);
       }
@@ -268,6 +277,10 @@
     if (due !== null) {
       drawPicture(due.image);
       spareImages.push(due.image);
+    }
+    if (introPage.presents) {
+      introPage.presents.push(refreshMs, heard, due !== null ? due.number : 0,
+        due !== null ? due.sample : 0);
     }
     requestAnimationFrame(onAnimationFrame);
   }
@@ -430,7 +443,7 @@
       }
       const image = spareImages.pop() || new ImageData(pictureWidth, pictureHeight);
       image.data.set(Module.HEAPU8.subarray(rgbaPointer, rgbaPointer + pictureWidth * pictureHeight * 4));
-      frames.push({ sample: frameSample, image });
+      frames.push({ sample: frameSample, number: introPage.stats.frames, image });
       if (testFrames > 0) {
         // The last frame's picture, for the editor's screenshot.
         introPage.lastPicture = new ImageData(image.data.slice(), pictureWidth, pictureHeight);
