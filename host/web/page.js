@@ -254,8 +254,9 @@
 
   // Each display refresh shows the newest frame due by the time show.wasm
   // gives it (the window's rule): each frame at the refresh nearest its due
-  // time, so that on 60 Hz one frame in seven is dropped, evenly. Before
-  // show.wasm is there no frame is either. A bench sets introPage.presents
+  // time, so that on 60 Hz one frame in seven is dropped, evenly. Until
+  // the first frame comes, show.wasm may not be running to ask (its
+  // exports are there before it is). A bench sets introPage.presents
   // to a list to have each refresh's time, the clock heard then, and the
   // number and due time of the frame it showed (0 and 0 for none new) kept
   // in it.
@@ -265,7 +266,7 @@
     }
     const heard = testFrames > 0 ? Infinity : heardSample();
     // The test mode shows every frame as it comes.
-    const latest = testFrames > 0 || !Module._placeFrameAtRefresh
+    const latest = testFrames > 0 || frames.length === 0
       ? heard : Module._placeFrameAtRefresh(refreshMs, heard);
     let due = null;
     while (frames.length > 0 && frames[0].sample <= latest) {

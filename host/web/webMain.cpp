@@ -28,10 +28,10 @@
 
 #include "assets/showData.h"
 #include "frame/intro.h"
+#include "host/audio/framePlacement.h"
 #include "host/pc/dacColour.h"
 #include "host/pc/emulatedPc.h"
 #include "host/pc/frameHash.h"
-#include "host/window/framePlacement.h"
 #include "opl2/chip.h"
 #include "tools/assetc/showDataFile.h"
 

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host/audio/framePlacement.h"
 #include "host/pc/dacColour.h"
 #include "host/pc/vga.h"
-#include "host/window/framePlacement.h"
 #include "host/window/presenter.h"
 #include "host/window/sdl/displayWait.h"
 #include "host/window/sdl/frameDrawer.h"

@@ -1,4 +1,4 @@
-#include "host/window/framePlacement.h"
+#include "host/audio/framePlacement.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "host/audio/framePlacement.h"
 #include "host/audio/showClock.h"
-#include "host/window/framePlacement.h"
 
 namespace {
 
