@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <array>
+#include <vector>
 
 #include "assets/showTitle.h"
 #include "host/cli/outputFiles.h"
@@ -19,21 +20,25 @@ constexpr png_uint_32 pixelsPerUnitDown = 5;
 // system's reason: its own line is not printed.
 [[noreturn]] void failQuietly(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
-} // namespace
-
-bool writeIndexedPng(const std::filesystem::path& path, const Vga::VideoMemory& pixels,
-                     const Vga::Dac& dac, std::uint32_t frame, std::string_view program,
-                     std::string& error) {
-    OutputFile file; // removed again unless the picture is complete
-    if (!file.open(path)) {
-        error = file.error();
-        return false;
+// Each row `scale.across` times wider, written `scale.down` times.
+void writeRows(png_structp png, const Vga::VideoMemory& pixels, PngScale scale,
+               std::vector<png_byte>& row) {
+    row.resize(std::size_t{vga::screenWidth} * scale.across);
+    for (std::size_t y = 0; y < vga::screenHeight; ++y) {
+        const std::uint8_t* source = pixels.data() + y * vga::screenWidth;
+        for (std::size_t x = 0; x < row.size(); ++x) {
+            row[x] = source[x / scale.across];
+        }
+        for (std::uint32_t copy = 0; copy < scale.down; ++copy) {
+            png_write_row(png, row.data());
+        }
     }
-    return writeIndexedPng(file, pixels, dac, frame, program, error);
 }
 
-bool writeIndexedPng(OutputFile& file, const Vga::VideoMemory& pixels, const Vga::Dac& dac,
-                     std::uint32_t frame, std::string_view program, std::string& error) {
+bool writePng(OutputFile& file, const Vga::VideoMemory& pixels, const Vga::Dac& dac,
+              std::uint32_t frame, std::string_view program, PngScale scale, std::string& error) {
+    // Made before the longjmp point, so that no destructor is skipped.
+    std::vector<png_byte> row;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, failQuietly, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
@@ -53,24 +58,25 @@ bool writeIndexedPng(OutputFile& file, const Vga::VideoMemory& pixels, const Vga
     }
     png_init_io(png, file.stream());
     png_set_compression_level(png, 6);
-    png_set_IHDR(png, info, vga::screenWidth, vga::screenHeight, 8, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, vga::screenWidth * scale.across, vga::screenHeight * scale.down, 8,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     std::array<png_color, vga::dacEntries> palette{};
     for (std::size_t entry = 0; entry < palette.size(); ++entry) {
         const Rgb8 c = dacColour(dac, entry);
         palette[entry] = {c.red, c.green, c.blue};
     }
     png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-    png_set_pHYs(png, info, pixelsPerUnitAcross, pixelsPerUnitDown, PNG_RESOLUTION_UNKNOWN);
+    if (scale.across == 1 && scale.down == 1) {
+        png_set_pHYs(png, info, pixelsPerUnitAcross, pixelsPerUnitDown, PNG_RESOLUTION_UNKNOWN);
+    }
     png_text text{};
     text.compression = PNG_TEXT_COMPRESSION_NONE;
     text.key = const_cast<char*>("Comment");
     text.text = comment.data();
     png_set_text(png, info, &text, 1);
     png_write_info(png, info);
-    for (std::size_t y = 0; y < vga::screenHeight; ++y) {
-        png_write_row(png, pixels.data() + y * vga::screenWidth);
-    }
+    writeRows(png, pixels, scale, row);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     if (!file.close()) {
@@ -78,4 +84,28 @@ bool writeIndexedPng(OutputFile& file, const Vga::VideoMemory& pixels, const Vga
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool writeIndexedPng(OutputFile& file, const Vga::VideoMemory& pixels, const Vga::Dac& dac,
+                     std::uint32_t frame, std::string_view program, std::string& error) {
+    return writePng(file, pixels, dac, frame, program, PngScale{}, error);
+}
+
+bool writeIndexedPng(const std::filesystem::path& path, const Vga::VideoMemory& pixels,
+                     const Vga::Dac& dac, std::uint32_t frame, std::string_view program,
+                     std::string& error) {
+    return writeScaledIndexedPng(path, pixels, dac, frame, program, PngScale{}, error);
+}
+
+bool writeScaledIndexedPng(const std::filesystem::path& path, const Vga::VideoMemory& pixels,
+                           const Vga::Dac& dac, std::uint32_t frame, std::string_view program,
+                           PngScale scale, std::string& error) {
+    OutputFile file; // removed again unless the picture is complete
+    if (!file.open(path)) {
+        error = file.error();
+        return false;
+    }
+    return writePng(file, pixels, dac, frame, program, scale, error);
 }

@@ -23,3 +23,14 @@ bool writeIndexedPng(const std::filesystem::path& path, const Vga::VideoMemory& 
 // run that names it only when it keeps the run.
 bool writeIndexedPng(OutputFile& file, const Vga::VideoMemory& pixels, const Vga::Dac& dac,
                      std::uint32_t frame, std::string_view program, std::string& error);
+
+// Each pixel `across` wide and `down` tall (nearest neighbour), as the
+// picture is seen: 5 by 6 gives 1600 x 1200 at 4:3 with square pixels, so
+// without the pHYs chunk.
+struct PngScale {
+    std::uint32_t across = 1;
+    std::uint32_t down = 1;
+};
+bool writeScaledIndexedPng(const std::filesystem::path& path, const Vga::VideoMemory& pixels,
+                           const Vga::Dac& dac, std::uint32_t frame, std::string_view program,
+                           PngScale scale, std::string& error);

@@ -202,7 +202,7 @@
   introPage.playedSamples = () => (clock.audioBase !== null ? clock.played - clock.playedAtBase : 0);
 
   // Frames composed ahead of playback, oldest first, each with the chip
-  // sample it falls due at.
+  // sample it falls due at and its number (1 for the first).
   const frames = [];
   const spareImages = [];
   let lastFrameSample = 0;
@@ -316,14 +316,24 @@
     }
   }
 
-  // Each display refresh shows the newest frame that has fallen due.
-  function onAnimationFrame() {
+  // Each display refresh shows the newest frame due by the time show.wasm
+  // gives it (the window's rule): each frame at the refresh nearest its due
+  // time, so that on 60 Hz one frame in seven is dropped, evenly. Until
+  // the first frame comes, show.wasm may not be running to ask (its
+  // exports are there before it is). A bench sets introPage.presents
+  // to a list to have each refresh's time, the clock heard then, and the
+  // number and due time of the frame it showed (0 and 0 for none new) kept
+  // in it.
+  function onAnimationFrame(refreshMs) {
     if (introPage.ended) {
       return;
     }
     const heard = testFrames > 0 ? Infinity : heardSample();
+    // The test mode shows every frame as it comes.
+    const latest = testFrames > 0 || frames.length === 0
+      ? heard : Module._placeFrameAtRefresh(refreshMs, heard);
     let due = null;
-    while (frames.length > 0 && frames[0].sample <= heard) {
+    while (frames.length > 0 && frames[0].sample <= latest) {
       if (due !== null) {
         spareImages.push(due.image);
       }
@@ -332,6 +342,10 @@
     if (due !== null) {
       drawPicture(due.image);
       spareImages.push(due.image);
+    }
+    if (introPage.presents) {
+      introPage.presents.push(refreshMs, heard, due !== null ? due.number : 0,
+        due !== null ? due.sample : 0);
     }
     requestAnimationFrame(onAnimationFrame);
   }
@@ -670,7 +684,7 @@
       }
       const image = spareImages.pop() || new ImageData(pictureWidth, pictureHeight);
       image.data.set(Module.HEAPU8.subarray(rgbaPointer, rgbaPointer + pictureWidth * pictureHeight * 4));
-      frames.push({ sample: frameSample, image });
+      frames.push({ sample: frameSample, number: introPage.stats.frames, image });
     },
     // The test run's last frame: its pixels' palette entries and the
     // palette's colours (red, green, blue), for the editor's screenshot.

@@ -14,10 +14,14 @@
 //
 // The show's data is the page's show-data file when it has one (page.js
 // finds it), checked as the host programs check theirs.
+//
+// The presenter asks here, at each display refresh, which frame it shows:
+// the window's rule (framePlacement.h), the one nearest each frame.
 #include <emscripten.h>
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +29,7 @@
 
 #include "assets/showData.h"
 #include "frame/intro.h"
+#include "host/audio/framePlacement.h"
 #include "host/pc/dacColour.h"
 #include "host/pc/emulatedPc.h"
 #include "host/pc/frameHash.h"
@@ -223,6 +228,20 @@ bool bindPageShowData() {
 }
 
 } // namespace
+
+// At the display refresh of `refreshMs` (requestAnimationFrame's time),
+// the show's clock reading `heardSample` (in chip samples, what is heard
+// then): the latest due time, in chip samples, of a frame the refresh may
+// show. The page learns the display's rate from the refreshes.
+extern "C" EMSCRIPTEN_KEEPALIVE double placeFrameAtRefresh(double refreshMs, double heardSample) {
+    constexpr double nanosecondsPerMillisecond = 1e6;
+    constexpr double nanosecondsPerSample = 1e9 / opl2::nativeRateHz;
+    static FramePlacement placement;
+    const std::int64_t limitNs =
+        placement.place(std::llround(refreshMs * nanosecondsPerMillisecond),
+                        std::llround(heardSample * nanosecondsPerSample));
+    return static_cast<double>(limitNs) / nanosecondsPerSample;
+}
 
 int main(int argc, char** argv) {
     if (!bindPageShowData()) {

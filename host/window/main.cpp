@@ -32,9 +32,9 @@ constexpr char usage[] = "usage: intro\n"
                          "The intro, in a window with sound named by the show's title, or in the\n"
                          "terminal when there is no display. Esc ends it; Alt+Enter or F11\n"
                          "toggles fullscreen. In the window: F1 help, F12 or Ctrl+F5 screenshot\n"
-                         "(into $XDG_PICTURES_DIR or ~/Pictures), P or Pause pause, M mute, + and\n"
-                         "- volume, S sharp 4:3 or whole-number scaling. The exit message follows\n"
-                         "on standard output.\n"
+                         "(into $XDG_PICTURES_DIR or ~/Pictures; Shift+F12 as seen, 1600 x 1200),\n"
+                         "P or Pause pause, M mute, + and - volume, S sharp 4:3 or whole-number\n"
+                         "scaling. The exit message follows on standard output.\n"
                          "\n"
                          "  --data FILE  show the data of this show-data file (intro-make's)\n"
                          "  -h, --help   this text\n"
@@ -43,6 +43,9 @@ constexpr char program[] = "intro";
 constexpr KnownOption dataOption{"--data", true};
 // Set to any value, a line of pacing figures goes to standard error at exit.
 constexpr char pacingStatsVariable[] = "INTRO_PACING_STATS";
+// Names a file for a line per frame the window showed: when (monotonic
+// nanoseconds) and which; bench/frameSpacing.py reads it.
+constexpr char presentLogVariable[] = "INTRO_PRESENT_LOG";
 // With neither window nor terminal, how often the quit signal is looked for.
 constexpr auto unseenPoll = std::chrono::milliseconds(10);
 
@@ -100,6 +103,18 @@ void printPacingStats(const ShowRunner& runner, const PresentStats& stats, const
                  sound.lowestRatio, sound.highestRatio, static_cast<unsigned long long>(underruns),
                  static_cast<unsigned long long>(sound.droppedSamples),
                  static_cast<unsigned long long>(sound.repeatedSamples));
+}
+
+bool writePresentLog(const char* path, const std::vector<PresentedFrame>& log) {
+    std::FILE* file = std::fopen(path, "w");
+    if (file == nullptr) {
+        return false;
+    }
+    for (const PresentedFrame& frame : log) {
+        std::fprintf(file, "%llu %llu\n", static_cast<unsigned long long>(frame.atNs),
+                     static_cast<unsigned long long>(frame.number));
+    }
+    return std::fclose(file) == 0;
 }
 
 } // namespace
@@ -169,6 +184,8 @@ int main(int argc, char** argv) {
     WallClock clock;
     ShowRunner runner(mailbox, clock, audio.get());
     PresentStats stats;
+    const char* presentLog = std::getenv(presentLogVariable);
+    stats.keepLog = presentLog != nullptr;
     PresenterContext context{runner, mailbox, clock, quitSignalled, stats, audio.get()};
     const std::uint64_t startNs = showClock::monotonicNanoseconds();
     runner.start();
@@ -199,6 +216,9 @@ int main(int argc, char** argv) {
 
     if (std::getenv(pacingStatsVariable) != nullptr) {
         printPacingStats(runner, stats, clock, elapsedNs, underruns);
+    }
+    if (presentLog != nullptr && !writePresentLog(presentLog, stats.log)) {
+        std::fprintf(stderr, "%s: cannot write %s\n", program, presentLog);
     }
     // A lost exit message is a failed run, whatever the show's own status.
     if (!closeStandardOutput(program)) {

@@ -69,10 +69,15 @@ const Glyph* glyphFor(char c) {
 }
 
 constexpr std::string_view helpLines[] = {
-    "F1              THIS HELP",        "ESC             END THE SHOW",
-    "ALT+ENTER, F11  FULLSCREEN",       "F12, CTRL+F5    SCREENSHOT",
-    "P, PAUSE        PAUSE AND RESUME", "M               MUTE",
-    "+ AND -         VOLUME",           "S               SHARP 4:3 OR WHOLE PIXELS",
+    "F1              THIS HELP",
+    "ESC             END THE SHOW",
+    "ALT+ENTER, F11  FULLSCREEN",
+    "F12, CTRL+F5    SCREENSHOT",
+    "SHIFT+F12       SCREENSHOT AS SEEN, 1600 X 1200",
+    "P, PAUSE        PAUSE AND RESUME",
+    "M               MUTE",
+    "+ AND -         VOLUME",
+    "S               SHARP 4:3 OR WHOLE PIXELS",
 };
 
 void drawText(std::span<const std::string_view> lines, const TextBox& box, std::uint32_t* pixels,

@@ -11,6 +11,7 @@ constexpr char namePrefix[] = "glimmerkeep2-";
 constexpr char nameSuffix[] = ".png";
 // Numbers are four digits wide until they need more.
 constexpr int numberDigits = 4;
+constexpr PngScale asSeenScale{5, 6};
 
 const char* variable(const char* name) {
     const char* value = std::getenv(name);
@@ -40,7 +41,7 @@ std::filesystem::path freeScreenshotName(const std::filesystem::path& folder) {
     }
 }
 
-std::optional<std::filesystem::path> saveScreenshot(const FinishedFrame& frame,
+std::optional<std::filesystem::path> saveScreenshot(const FinishedFrame& frame, ScreenshotSize size,
                                                     std::string& error) {
     const std::filesystem::path folder = picturesFolder();
     std::error_code code;
@@ -50,8 +51,9 @@ std::optional<std::filesystem::path> saveScreenshot(const FinishedFrame& frame,
         return std::nullopt;
     }
     const std::filesystem::path path = freeScreenshotName(folder);
-    if (!writeIndexedPng(path, frame.pixels, frame.dac, static_cast<std::uint32_t>(frame.number),
-                         "intro", error)) {
+    const PngScale scale = size == ScreenshotSize::asSeen ? asSeenScale : PngScale{};
+    if (!writeScaledIndexedPng(path, frame.pixels, frame.dac,
+                               static_cast<std::uint32_t>(frame.number), "intro", scale, error)) {
         return std::nullopt;
     }
     return path;

@@ -2,11 +2,15 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "host/audio/audioOutput.h"
 #include "host/audio/showClock.h"
 #include "host/window/sdl/helpOverlay.h"
+#include "host/window/sdl/refreshRate.h"
 #include "host/window/sdl/screenshot.h"
 
 namespace {
@@ -17,17 +21,38 @@ bool isFullscreenToggle(const SDL_KeyboardEvent& key) {
     return code == SDL_SCANCODE_F11 || (enter && (key.keysym.mod & KMOD_ALT) != 0);
 }
 
+// Exclusive fullscreen in a mode at a multiple of the show's rate, where
+// the display has one; else fullscreen on the desktop as it is.
 void toggleFullscreen(SDL_Window* window) {
-    SDL_SetWindowFullscreen(window, isFullscreen(window) ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (isFullscreen(window)) {
+        SDL_SetWindowFullscreen(window, 0);
+        return;
+    }
+    const int display = SDL_GetWindowDisplayIndex(window);
+    std::vector<SDL_DisplayMode> modes(
+        static_cast<std::size_t>(std::max(SDL_GetNumDisplayModes(display), 0)));
+    std::vector<DisplayModeOffer> offers;
+    for (std::size_t i = 0; i < modes.size(); ++i) {
+        SDL_GetDisplayMode(display, static_cast<int>(i), &modes[i]);
+        offers.push_back({modes[i].w, modes[i].h, modes[i].refresh_rate});
+    }
+    SDL_DisplayMode desktop{};
+    SDL_GetDesktopDisplayMode(display, &desktop);
+    const std::optional<std::size_t> chosen = showRateMode(offers, desktop.w, desktop.h);
+    if (chosen && SDL_SetWindowDisplayMode(window, &modes[*chosen]) == 0 &&
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0) {
+        return;
+    }
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 // Says on standard error where the frame went, or why it could not.
-void saveScreenshotOf(const FinishedFrame* shown) {
+void saveScreenshotOf(const FinishedFrame* shown, ScreenshotSize size) {
     if (shown == nullptr) {
         return;
     }
     std::string error;
-    if (const auto path = saveScreenshot(*shown, error)) {
+    if (const auto path = saveScreenshot(*shown, size, error)) {
         std::fprintf(stderr, "intro: frame %llu saved as %s\n",
                      static_cast<unsigned long long>(shown->number), path->c_str());
     } else {
@@ -59,7 +84,8 @@ ViewerKey viewerKey(const SDL_KeyboardEvent& key) {
     case SDL_SCANCODE_F1:
         return ViewerKey::help;
     case SDL_SCANCODE_F12:
-        return ViewerKey::screenshot;
+        return (key.keysym.mod & KMOD_SHIFT) != 0 ? ViewerKey::scaledScreenshot
+                                                  : ViewerKey::screenshot;
     case SDL_SCANCODE_F5:
         return (key.keysym.mod & KMOD_CTRL) != 0 ? ViewerKey::screenshot : ViewerKey::none;
     case SDL_SCANCODE_P:
@@ -89,7 +115,10 @@ bool pressViewerKey(ViewerKey key, ViewerSettings& settings, const ViewerKeyTarg
         settings.helpShown = !settings.helpShown;
         return true;
     case ViewerKey::screenshot:
-        saveScreenshotOf(targets.shown);
+        saveScreenshotOf(targets.shown, ScreenshotSize::asStored);
+        return false;
+    case ViewerKey::scaledScreenshot:
+        saveScreenshotOf(targets.shown, ScreenshotSize::asSeen);
         return false;
     case ViewerKey::pause:
         togglePause(settings, targets);
@@ -120,6 +149,7 @@ std::vector<std::string> overlayLines(const ViewerSettings& settings, const Audi
         lines.assign(viewerHelp().begin(), viewerHelp().end());
         lines.emplace_back();
         lines.push_back(std::string("VIEW: ") + viewName(settings.view));
+        lines.push_back(refreshLine(settings.refreshHz, settings.refreshAssumed));
         if (audio != nullptr) {
             lines.push_back(audio->muted()
                                 ? std::string("SOUND: MUTED")

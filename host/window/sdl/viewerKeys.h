@@ -1,8 +1,10 @@
 // The viewer's own keys, which the show never sees, and what each does:
-// F1 shows the help, F11 or Alt+Enter toggles fullscreen, F12 or Ctrl+F5
-// saves a screenshot, P or Pause holds the show, M mutes, + and - step the
-// volume, S takes the next view. What the viewer chose shows over the
-// picture while the help is up.
+// F1 shows the help, F11 or Alt+Enter toggles fullscreen (exclusive, in a
+// 70 Hz or 140 Hz mode where the display has one), F12 or Ctrl+F5 saves a
+// screenshot and Shift+F12 one as seen, P or Pause holds the show, M
+// mutes, + and - step the volume, S takes the next view. What the viewer
+// chose, and the display's rate, show over the picture while the help is
+// up.
 #pragma once
 
 #include <string>
@@ -16,7 +18,18 @@ struct SDL_Window;
 class AudioOutput;
 class WallClock;
 
-enum class ViewerKey { none, fullscreen, help, screenshot, pause, mute, louder, quieter, view };
+enum class ViewerKey {
+    none,
+    fullscreen,
+    help,
+    screenshot,
+    scaledScreenshot,
+    pause,
+    mute,
+    louder,
+    quieter,
+    view
+};
 
 // The viewer's key that `key` is, or none for a key that goes to the show.
 ViewerKey viewerKey(const SDL_KeyboardEvent& key);
@@ -25,6 +38,8 @@ struct ViewerSettings {
     View view = View::sharpFourByThree;
     bool helpShown = false;
     bool paused = false;
+    int refreshHz = 0;           // the display's, as the presenter paces to it
+    bool refreshAssumed = false; // the display did not say
 };
 
 // What the keys act on besides the settings.

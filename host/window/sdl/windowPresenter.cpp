@@ -1,18 +1,22 @@
-// The SDL window: each frame shown when the clock reaches it, in the view
-// the viewer chose (the sharp 4:3 view by default, or whole-number
-// scaling), black bars round it, by the drawer chosen as the window opens
-// (videoChoice.h). Host keys go to the show as scan codes, apart from the
-// viewer's own keys (viewerKeys.h), which the show never sees.
+// The SDL window: at each refresh of the display, the frame whose due time
+// is nearest it (framePlacement.h), in the view the viewer chose (the
+// sharp 4:3 view by default, or whole-number scaling), black bars round
+// it, by the drawer chosen as the window opens (videoChoice.h). Where the
+// renderer waits for the display's retrace, the times its presents return
+// are the refreshes; otherwise the refreshes are laid at the rate the
+// display's mode gives, or at the usual 60 Hz where it gives none. Host
+// keys go to the show as scan codes, apart from the viewer's own keys
+// (viewerKeys.h), which the show never sees.
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
-#include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "assets/showTitle.h"
+#include "host/audio/framePlacement.h"
 #include "host/pc/dacColour.h"
 #include "host/pc/vga.h"
 #include "host/window/presenter.h"
@@ -28,12 +32,12 @@
 
 namespace {
 
-// However late the next frame, look at the events (and a quit signal) this
-// often. Longer than a frame, so a frame due is waited for in one sleep.
-constexpr int longestEventWaitMs = 25;
-// When the show's thread draws the frames, this thread waits for events
-// alone, and for the show's end or a quit signal at least this often.
-constexpr int quietEventWaitMs = 100;
+// The rate taken for a display that does not say its own: most run at it.
+constexpr int usualRefreshHz = 60;
+// Where presents wait for the retrace, the frame for a refresh is drawn
+// this long before it, so that its present makes that retrace.
+constexpr std::int64_t drawAheadNs = 4'000'000;
+constexpr std::int64_t nanosecondsPerMillisecond = 1'000'000;
 // The desktop taken for granted when SDL cannot say what it is.
 constexpr int usualDesktopWidth = 1024;
 constexpr int usualDesktopHeight = 768;
@@ -50,6 +54,25 @@ SDL_Window* createWindow() {
                             SDL_WINDOWPOS_CENTERED, size.w, size.h,
                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
 }
+
+// The display's rate as its current mode gives it, 0 when it does not say.
+int displayRefreshHz(SDL_Window* window) {
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) != 0) {
+        return 0;
+    }
+    return std::max(mode.refresh_rate, 0);
+}
+
+// Whether the window's renderer, if it has one, waits for the retrace.
+bool presentsAtRetrace(SDL_Window* window) {
+    SDL_Renderer* renderer = SDL_GetRenderer(window);
+    SDL_RendererInfo info{};
+    return renderer != nullptr && SDL_GetRendererInfo(renderer, &info) == 0 &&
+           (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+}
+
+std::int64_t monotonicNs() { return static_cast<std::int64_t>(showClock::monotonicNanoseconds()); }
 
 std::array<std::uint32_t, vga::dacEntries> dacColours(const Vga::Dac& dac) {
     std::array<std::uint32_t, vga::dacEntries> colours{};
@@ -71,9 +94,8 @@ struct WindowPresenter::Sdl {
     bool iconSet = false;
     int width = 0; // the window's, in pixels, as its last size event gave them
     int height = 0;
-    // Held while drawing or changing what is drawn: with the server's
-    // scaling the show's thread draws the frames, and this one redraws.
-    std::mutex drawing;
+    bool atRetrace = false; // presents wait for the display's retrace
+    FramePlacement placement;
     std::vector<std::uint8_t> codes; // one key's scan codes, kept for their room
 
     ~Sdl() {
@@ -97,13 +119,58 @@ struct WindowPresenter::Sdl {
                      height);
     }
 
-    void showDueFrame(PresenterContext& context) {
-        const std::lock_guard lock(drawing);
-        if (auto due = context.mailbox.takeDue(context.clock.now(), shownNumber())) {
+    // Paces to the display's rate as it is now; a new rate (a fullscreen
+    // mode, another display) starts the placement again.
+    void followRefreshRate() {
+        const int reported = displayRefreshHz(window);
+        const int hz = reported > 0 ? reported : usualRefreshHz;
+        if (hz != settings.refreshHz || (reported == 0) != settings.refreshAssumed) {
+            settings.refreshHz = hz;
+            settings.refreshAssumed = reported == 0;
+            placement =
+                FramePlacement(static_cast<std::int64_t>(showClock::nanosecondsPerSecond) / hz);
+        }
+    }
+
+    // When to wake for the next refresh: at it, or where presents wait for
+    // the retrace a little before it; 0 (at once) before the first.
+    std::int64_t nextWakeNs() const {
+        const std::int64_t refreshNs = placement.nextRefreshNs();
+        if (refreshNs == 0) {
+            return 0;
+        }
+        return atRetrace ? refreshNs - drawAheadNs : refreshNs;
+    }
+
+    // The show's clock at `atNs` on the monotonic clock, which it follows.
+    static std::int64_t showClockAt(const PresenterContext& context, std::int64_t atNs) {
+        const auto showNs =
+            static_cast<std::int64_t>(showClock::nanosecondsFromUnits(context.clock.now()));
+        return showNs - (monotonicNs() - atNs);
+    }
+
+    // Shows the frame placed at the coming refresh, if it is not shown
+    // already, and tells the placement when that refresh was.
+    void showAtRefresh(PresenterContext& context) {
+        std::int64_t refreshNs = placement.nextRefreshNs();
+        const bool first = refreshNs == 0;
+        if (first) {
+            refreshNs = monotonicNs();
+        }
+        const std::int64_t limitNs =
+            first ? showClockAt(context, refreshNs) : placement.nextLimitNs();
+        const ClockUnits limit = showClock::unitsFromNanoseconds(
+            static_cast<std::uint64_t>(std::max<std::int64_t>(limitNs, 0)));
+        if (auto due = context.mailbox.takeDue(limit, shownNumber())) {
             frame = std::move(due);
             redraw(context.audio);
-            context.stats.presented(showClock::monotonicNanoseconds(), frame->number);
+            const std::int64_t presentedNs = monotonicNs();
+            context.stats.presented(static_cast<std::uint64_t>(presentedNs), frame->number);
+            if (atRetrace) {
+                refreshNs = presentedNs;
+            }
         }
+        placement.place(refreshNs, showClockAt(context, refreshNs));
     }
 
     // Sleeps up to `waitMs` for the display, then handles what it sent.
@@ -116,7 +183,7 @@ struct WindowPresenter::Sdl {
             }
         } else if (waitMs == 0 ? SDL_PollEvent(&event) != 0
                                : SDL_WaitEventTimeout(&event, waitMs) != 0) {
-            handleLocked(event, context);
+            handle(event, context);
             takeQueued(context);
         }
     }
@@ -126,12 +193,11 @@ struct WindowPresenter::Sdl {
     void takeQueued(PresenterContext& context) {
         SDL_Event event;
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-            handleLocked(event, context);
+            handle(event, context);
         }
     }
 
-    void handleLocked(const SDL_Event& event, PresenterContext& context) {
-        const std::lock_guard lock(drawing);
+    void handle(const SDL_Event& event, PresenterContext& context) {
         switch (event.type) {
         case SDL_QUIT:
             context.runner.requestQuit();
@@ -157,7 +223,10 @@ struct WindowPresenter::Sdl {
         } else if (event.event == SDL_WINDOWEVENT_EXPOSED ||
                    event.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             SDL_GetWindowSizeInPixels(window, &width, &height);
+            followRefreshRate();
             redraw(context.audio);
+        } else if (event.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+            followRefreshRate();
         }
     }
 
@@ -185,7 +254,6 @@ struct WindowPresenter::Sdl {
         if (iconSet) {
             return;
         }
-        const std::lock_guard lock(drawing);
         if (frame != nullptr) {
             iconSet = true;
             setWindowIcon(window, *frame);
@@ -218,29 +286,20 @@ WindowPresenter::~WindowPresenter() = default;
 
 void WindowPresenter::run(PresenterContext& context) {
     Sdl& sdl = *sdl_;
-    const std::function<void()> showDueFrame =
-        std::bind_front(&Sdl::showDueFrame, &sdl, std::ref(context));
-    // A drawer that may draw from any thread (the server's scaling) leaves
-    // the showing to the show's thread, which wakes as each frame falls due;
-    // this thread then wakes only for the window's events.
-    const bool showThreadDraws = sdl.drawer->drawsFromAnyThread() && sdl.displayWait != nullptr;
-    if (showThreadDraws) {
-        context.runner.setWhenDue(&showDueFrame);
-    }
+    sdl.atRetrace = presentsAtRetrace(sdl.window);
+    sdl.followRefreshRate();
     while (!context.runner.finished()) {
         if (context.quitSignalled.load()) {
             context.runner.requestQuit();
         }
-        const int waitMs = showThreadDraws
-                               ? quietEventWaitMs
-                               : millisecondsUntilNextFrame(context.mailbox, context.clock,
-                                                            sdl.shownNumber(), longestEventWaitMs);
+        const std::int64_t untilNs = sdl.nextWakeNs() - monotonicNs();
+        const auto waitMs = static_cast<int>(std::max<std::int64_t>(
+            0, (untilNs + nanosecondsPerMillisecond - 1) / nanosecondsPerMillisecond));
         sdl.takeEvents(waitMs, context);
         sdl.pointer.update(sdl.window, showClock::monotonicNanoseconds());
-        if (!showThreadDraws) {
-            showDueFrame();
+        if (monotonicNs() >= sdl.nextWakeNs()) {
+            sdl.showAtRefresh(context);
         }
         sdl.setIconOnce();
     }
-    context.runner.setWhenDue(nullptr);
 }

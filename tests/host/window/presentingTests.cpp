@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/window/sdl/helpOverlay.h"
+#include "host/window/sdl/refreshRate.h"
 #include "host/window/sdl/scanCodes.h"
 #include "host/window/sdl/screenshot.h"
 #include "host/window/sdl/sharpScaler.h"
@@ -204,6 +206,53 @@ TEST(HelpOverlay, DrawsTheHelpInABoxOfItsOwnAndKnowsEveryCharacter) {
     EXPECT_EQ(pixels[static_cast<std::size_t>(h - 1) * w + w - 1], 0xFF808080u);
     EXPECT_EQ(pixels[static_cast<std::size_t>(h / 2) * w + w / 2 - 17], 0xFF202020u);
     EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFFFFFFFFu), 18 * 2 * 2); // 'A' has 18 dots
+}
+
+TEST(RefreshRate, FullscreenTakesAModeAtAMultipleOfTheShowsRate) {
+    struct Case {
+        const char* what;
+        std::vector<DisplayModeOffer> modes;
+        std::optional<std::size_t> chosen;
+    };
+    const std::vector<Case> cases = {
+        {"no such rate: the desktop serves",
+         {{1920, 1080, 60}, {1280, 1024, 75}, {1024, 768, 0}},
+         {}},
+        {"70 Hz only at a smaller size",
+         {{1920, 1080, 60}, {640, 400, 70}, {1024, 768, 70}, {800, 600, 70}},
+         2},
+        {"the desktop's size before a larger one",
+         {{2560, 1440, 140}, {1920, 1080, 144}, {1920, 1080, 140}},
+         2},
+        {"at one size the lower of 70 and 140", {{1920, 1080, 140}, {1920, 1080, 70}}, 1},
+        {"210 Hz is a multiple too; 71 is none", {{1920, 1080, 71}, {1920, 1080, 210}}, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(showRateMode(c.modes, 1920, 1080), c.chosen) << c.what;
+    }
+}
+
+TEST(RefreshRate, TheHelpSaysWhatTheRateDoesToTheFrames) {
+    struct Case {
+        int hz;
+        bool assumed;
+        const char* line;
+    };
+    for (const Case c : {
+             Case{60, true, "DISPLAY: 60 HZ (TAKEN), 1 FRAME IN 7 DROPPED"},
+             Case{50, false, "DISPLAY: 50 HZ, 2 FRAMES IN 7 DROPPED"},
+             Case{56, false, "DISPLAY: 56 HZ, 1 FRAME IN 5 DROPPED"},
+             Case{70, false, "DISPLAY: 70 HZ, EVERY FRAME ONCE"},
+             Case{75, false, "DISPLAY: 75 HZ, FRAMES HELD 1 OR 2"},
+             Case{140, false, "DISPLAY: 140 HZ, EVERY FRAME HELD 2"},
+             Case{144, false, "DISPLAY: 144 HZ, FRAMES HELD 2 OR 3"},
+         }) {
+        const std::string line = refreshLine(c.hz, c.assumed);
+        EXPECT_EQ(line, c.line);
+        for (char ch : line) {
+            EXPECT_TRUE(fontHasGlyph(ch)) << "'" << ch << "' in " << line;
+        }
+    }
 }
 
 TEST(Screenshot, TakesTheFirstFreeNumberInThePicturesFolder) {

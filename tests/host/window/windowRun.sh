@@ -4,8 +4,8 @@
 # colours and the logo's (and, in the esc run, F11 and Alt+Enter must toggle fullscreen),
 # then the show is ended one way (esc, close, sigterm, sigint or sighup) and
 # must print exactly the recorder's exit message and exit with status 0.
-# The viewer's own runs: "keys" exercises the screenshot, pause, help,
-# view and mute keys (sound through SDL's disk driver, to look at) and ends
+# The viewer's own runs: "keys" exercises the screenshot (320 x 200 and
+# as seen), pause, help, view and mute keys (sound through SDL's disk driver, to look at) and ends
 # with Esc while paused; "pacing" runs 20 s and holds the pacing figures to
 # 70.0 frames a second with no underrun; "stale" names a display that does
 # not answer, which must end in the terminal fallback's message; "card"
@@ -179,6 +179,16 @@ if [ "$ending" = keys ]; then
   read -r stillFrame stillShot < <(last_shot 3)
   [ "$stillFrame" -eq "$pausedFrame" ] || fail "paused at frame $pausedFrame, later $stillFrame"
   cmp "$pausedShot" "$stillShot" || fail "the paused frame changed (or the help got into it)"
+  # Shift+F12: the same paused frame as seen, each pixel 5 by 6, named
+  # as F12 names its files.
+  xdotool key shift+F12
+  read -r seenFrame seenShot < <(last_shot 4)
+  [ "$seenFrame" -eq "$pausedFrame" ] || fail "the scaled screenshot is of frame $seenFrame, not $pausedFrame"
+  [ "$(dirname "$seenShot")" = "$work/pictures" ] || fail "scaled screenshot in $seenShot"
+  [ "$(identify -format '%wx%h' "$seenShot")" = 1600x1200 ] || fail "the scaled screenshot is $(identify -format '%wx%h' "$seenShot")"
+  convert "$stillShot" -sample 500%x600% "$work/enlarged.png"
+  differing=$(compare -metric AE "$seenShot" "$work/enlarged.png" null: 2>&1) || true
+  [ "$differing" = 0 ] || fail "the scaled screenshot differs from the frame scaled 5 by 6 in $differing pixels"
   # The help's box darkens the window above the middle, where the one
   # line of the pause's own box does not reach.
   brightness() { convert "$1" -crop 480x60+240+180 -colorspace gray -format '%[fx:mean]' info:; }
@@ -191,7 +201,7 @@ if [ "$ending" = keys ]; then
   xdotool key p
   sleep 1
   xdotool key F12
-  read -r goneOnFrame _ < <(last_shot 4)
+  read -r goneOnFrame _ < <(last_shot 5)
   [ "$goneOnFrame" -gt $((pausedFrame + 35)) ] || fail "frame $goneOnFrame a second after going on from $pausedFrame"
   # Whole pixels in the 960 x 720 window: 3 x 4 would be 800 tall, so 2 x 2,
   # 640 x 400 with bars all round.

@@ -1,0 +1,121 @@
+#include "host/audio/framePlacement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// The grid's loop: an eighth of each report's error moves the phase, a
+// 256th of it the period, which settles within a hundred refreshes without
+// overshoot and leaves a report 2 ms late a quarter of a millisecond.
+constexpr std::int64_t phaseShare = 8;
+constexpr std::int64_t periodShare = 256;
+// The midpoint goes on along the line's slope, and the line drags it only
+// once it stands this far off: the line's own scatter under reports 2 ms
+// late (a few tenths of a millisecond while the line is young, slow) then
+// never moves it to and fro, while the 2.4 ms between the frames' places
+// in a 60 Hz display's period stay well apart.
+constexpr double playNs = 500'000;
+// A reading of the show's clock this far off the midpoint's course is a
+// jump (a pause, a restarted clock): the line starts again from it.
+constexpr double clockJumpNs = 20'000'000;
+// A gap of more refreshes than this (a hidden page, a stalled display)
+// starts the grid again where the next report is.
+constexpr std::int64_t longestGapRefreshes = 8;
+
+} // namespace
+
+std::int64_t FramePlacement::place(std::int64_t refreshNs, std::int64_t showNs) {
+    const std::int64_t steps = stepsTo(refreshNs);
+    if (steps == 0 || steps > longestGapRefreshes) {
+        startAgain(refreshNs, showNs);
+        return std::llround(limitNs_);
+    }
+    followGrid(refreshNs, steps);
+    refresh_ += steps;
+    // The midpoint's course, and where it puts the show's clock now.
+    const double heldNs = limitNs_ + static_cast<double>(steps) * limitStepNs_;
+    if (std::abs(static_cast<double>(showNs) - (heldNs - limitStepNs_ / 2)) > clockJumpNs) {
+        startAgain(refreshNs, showNs);
+        return std::llround(limitNs_);
+    }
+    readings_[nextReading_] = {refresh_, showNs};
+    nextReading_ = (nextReading_ + 1) % readings;
+    readingCount_ = std::min(readingCount_ + 1, readings);
+    const Line line = fitLine();
+    const double estimateNs = line.atLatestNs + line.perRefreshNs / 2;
+    const double courseNs = limitNs_ + static_cast<double>(steps) * line.perRefreshNs;
+    if (readingCount_ == 2) {
+        limitNs_ = estimateNs; // the first line starts the course
+    } else {
+        limitNs_ = std::clamp(courseNs, estimateNs - playNs, estimateNs + playNs);
+    }
+    limitStepNs_ = line.perRefreshNs;
+    return std::llround(limitNs_);
+}
+
+std::int64_t FramePlacement::nextRefreshNs() const {
+    return started_ && periodNs_ > 0 ? gridNs_ + periodNs_ : 0;
+}
+
+std::int64_t FramePlacement::nextLimitNs() const {
+    return started_ ? std::llround(limitNs_ + limitStepNs_) : 0;
+}
+
+std::int64_t FramePlacement::stepsTo(std::int64_t refreshNs) {
+    if (!started_) {
+        return 0;
+    }
+    const std::int64_t sinceNs = refreshNs - gridNs_;
+    if (periodNs_ == 0 && sinceNs > 0) {
+        periodNs_ = sinceNs;
+    }
+    if (periodNs_ == 0) {
+        return 0;
+    }
+    return std::max<std::int64_t>(1, (sinceNs + periodNs_ / 2) / periodNs_);
+}
+
+void FramePlacement::followGrid(std::int64_t refreshNs, std::int64_t steps) {
+    const std::int64_t predictedNs = gridNs_ + steps * periodNs_;
+    const std::int64_t errorNs = refreshNs - predictedNs;
+    gridNs_ = predictedNs + errorNs / phaseShare;
+    periodNs_ += errorNs / (steps * periodShare);
+}
+
+// Least squares over the readings, about the latest, so that the sums
+// stay small however long the show has run.
+FramePlacement::Line FramePlacement::fitLine() const {
+    const Reading& latest = readings_[(nextReading_ + readings - 1) % readings];
+    const auto count = static_cast<double>(readingCount_);
+    double sumX = 0;
+    double sumY = 0;
+    for (std::size_t i = 0; i < readingCount_; ++i) {
+        sumX += static_cast<double>(readings_[i].refresh - latest.refresh);
+        sumY += static_cast<double>(readings_[i].showNs - latest.showNs);
+    }
+    const double meanX = sumX / count;
+    const double meanY = sumY / count;
+    double sumXx = 0;
+    double sumXy = 0;
+    for (std::size_t i = 0; i < readingCount_; ++i) {
+        const double x = static_cast<double>(readings_[i].refresh - latest.refresh) - meanX;
+        const double y = static_cast<double>(readings_[i].showNs - latest.showNs) - meanY;
+        sumXx += x * x;
+        sumXy += x * y;
+    }
+    const double slope = sumXx > 0 ? sumXy / sumXx : static_cast<double>(periodNs_);
+    return {static_cast<double>(latest.showNs) + meanY - slope * meanX, slope};
+}
+
+void FramePlacement::startAgain(std::int64_t refreshNs, std::int64_t showNs) {
+    started_ = true;
+    gridNs_ = refreshNs;
+    ++refresh_;
+    readings_[0] = {refresh_, showNs};
+    nextReading_ = 1;
+    readingCount_ = 1;
+    limitNs_ = static_cast<double>(showNs + periodNs_ / 2);
+    limitStepNs_ = static_cast<double>(periodNs_);
+}
