@@ -395,7 +395,20 @@
     fullscreenButton.setAttribute('aria-pressed', fullscreen);
     helpState.textContent = 'View: ' + views[player.view] + '; volume ' +
       Math.round(player.volume * 100) + ' %' + (player.muted ? ', muted' : '') +
-      (player.paused ? '; paused' : '');
+      (player.paused ? '; paused' : '') + displayState();
+  }
+
+  // The display's rate as the frame placement has learnt it from the
+  // refreshes, and what it means for the show's frames.
+  function displayState() {
+    const hz = Math.round(introPage.stats.frames > 0 ? Module._placedRefreshHz() : 0);
+    if (hz === 0) {
+      return '';
+    }
+    const frames = hz < framesPerSecond
+      ? (framesPerSecond - hz) + ' of ' + framesPerSecond + ' frames a second dropped, evenly'
+      : hz === framesPerSecond ? 'every frame shown once' : 'every frame shown, held one refresh or more';
+    return '; display ' + hz + ' Hz: ' + frames;
   }
 
   // The bar shows on a tap or a mouse move, and goes a few seconds later,
@@ -504,7 +517,7 @@
   // The viewer's keys by KeyboardEvent.code, as the window has them; the
   // show never sees them.
   const viewerKeys = new Map([
-    ['F1', () => { help.hidden = !help.hidden; }],
+    ['F1', () => { help.hidden = !help.hidden; showPlayerState(); }],
     ['KeyP', () => setPaused(!player.paused)], ['Pause', () => setPaused(!player.paused)],
     ['KeyM', () => { player.muted = !player.muted; applyVolume(); }],
     ['Equal', () => stepVolume(volumeStep)], ['NumpadAdd', () => stepVolume(volumeStep)],

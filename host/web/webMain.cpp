@@ -233,14 +233,26 @@ bool bindPageShowData() {
 // the show's clock reading `heardSample` (in chip samples, what is heard
 // then): the latest due time, in chip samples, of a frame the refresh may
 // show. The page learns the display's rate from the refreshes.
+namespace {
+FramePlacement placement;
+constexpr double nanosecondsPerSecond = 1e9;
+} // namespace
+
 extern "C" EMSCRIPTEN_KEEPALIVE double placeFrameAtRefresh(double refreshMs, double heardSample) {
     constexpr double nanosecondsPerMillisecond = 1e6;
-    constexpr double nanosecondsPerSample = 1e9 / opl2::nativeRateHz;
-    static FramePlacement placement;
+    constexpr double nanosecondsPerSample = nanosecondsPerSecond / opl2::nativeRateHz;
     const std::int64_t limitNs =
         placement.place(std::llround(refreshMs * nanosecondsPerMillisecond),
                         std::llround(heardSample * nanosecondsPerSample));
     return static_cast<double>(limitNs) / nanosecondsPerSample;
+}
+
+// The display's refresh rate as the placement has learnt it, for the help;
+// 0 before it has.
+extern "C" EMSCRIPTEN_KEEPALIVE double placedRefreshHz() {
+    return placement.periodNs() > 0
+               ? nanosecondsPerSecond / static_cast<double>(placement.periodNs())
+               : 0;
 }
 
 int main(int argc, char** argv) {
