@@ -2,8 +2,8 @@
 
 void ChannelsOutput::renderUntil(ClockUnits time) {
     renderedTo_ = time;
-    failed_ = failed_ || !wavs_.render(pending_, time);
-    pending_.clear();
+    failed_ = failed_ || !wavs_.render(pending, time);
+    pending.clear();
 }
 
 // The files take the sound a second at a time.
@@ -19,13 +19,13 @@ void ChannelsOutput::finish(ClockUnits end) {
 }
 
 void ScopeOutput::reached(ClockUnits now) {
-    if (everyWriteGivenBefore(now) && error_.empty() && video_.render(pending_, now, error_)) {
-        pending_.clear();
+    if (everyWriteGivenBefore(now) && error_.empty() && video_.render(pending, now, error_)) {
+        pending.clear();
     }
 }
 
 void ScopeOutput::finish(ClockUnits end) {
-    if (error_.empty() && video_.render(pending_, end, error_)) {
+    if (error_.empty() && video_.render(pending, end, error_)) {
         video_.finish(end, error_);
     }
 }

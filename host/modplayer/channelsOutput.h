@@ -16,14 +16,14 @@
 class PendingWritesOutput : public RenderOutput {
 public:
     void write(ClockUnits time, std::uint8_t reg, std::uint8_t value) override {
-        pending_.push_back({time, reg, value});
+        pending.push_back({time, reg, value});
     }
 
 protected:
     bool everyWriteGivenBefore(ClockUnits now) const {
-        return pending_.empty() || now > pending_.back().time;
+        return pending.empty() || now > pending.back().time;
     }
-    std::vector<StampedOplWrite> pending_;
+    std::vector<StampedOplWrite> pending;
 };
 
 class ChannelsOutput : public PendingWritesOutput {

@@ -347,6 +347,10 @@
       introPage.presents.push(refreshMs, heard, due !== null ? due.number : 0,
         due !== null ? due.sample : 0);
     }
+    // The help opened before the rate was learnt says it once it is.
+    if (!help.hidden && !helpState.textContent.endsWith(displayState())) {
+      showPlayerState();
+    }
     requestAnimationFrame(onAnimationFrame);
   }
 

@@ -262,9 +262,10 @@ def check_keys(driver, url, downloads):
     keys.send_keys(Keys.F1).perform()
     help_text = driver.execute_script("return document.getElementById('help').innerText")
     check("Shift+F12" in help_text and "view" in help_text, f"F1 shows {help_text!r}")
-    # Headless Chromium refreshes at 60 Hz.
-    check("display 60 Hz: 10 of 70 frames a second dropped" in help_text,
-          f"F1 does not say the display's rate: {help_text!r}")
+    # Headless Chromium refreshes at 60 Hz, which the page learns from its first refreshes.
+    wait_for(driver, "return document.getElementById('help').innerText"
+             ".includes('display 60 Hz: 10 of 70 frames a second dropped')", 5,
+             "F1 to say the display's rate")
     keys.send_keys(Keys.F1).perform()
     check(driver.execute_script("return document.getElementById('help').hidden"),
           "a second F1 leaves the help up")
