@@ -23,10 +23,28 @@ constexpr double clockJumpNs = 20'000'000;
 // A gap of more refreshes than this (a hidden page, a stalled display)
 // starts the grid again where the next report is.
 constexpr std::int64_t longestGapRefreshes = 8;
+// A learnt period is checked against the mean interval between the latest
+// reports (their span over their count, which a late report moves by a
+// little only): a display that changed its rate (a window moved to another
+// screen, a phone's adaptive refresh) leaves the grid locked to a part or
+// a multiple of its new period, which the loop alone would keep. Off by
+// more than this share (a seventh: a few refreshes the browser skipped in
+// a span stay within it, 144 Hz against 120 does not), the period is
+// learnt again from the mean.
+constexpr double learntPeriodPlay = 1.0 / 7;
+// A known period stays within this share of the mode's (a 64th: display
+// clocks run a few parts in a thousand off their rate), however the
+// reports pull it: presents that stop waiting for the retrace (a hidden
+// window, a driver's setting) would otherwise draw it down to nothing.
+constexpr std::int64_t knownPeriodPlayShare = 64;
 
 } // namespace
 
 std::int64_t FramePlacement::place(std::int64_t refreshNs, std::int64_t showNs) {
+    if (nominalNs_ == 0 && displayRateChanged(refreshNs)) {
+        startAgain(refreshNs, showNs);
+        return std::llround(limitNs_);
+    }
     const std::int64_t steps = stepsTo(refreshNs);
     if (steps == 0 || steps > longestGapRefreshes) {
         startAgain(refreshNs, showNs);
@@ -82,6 +100,10 @@ void FramePlacement::followGrid(std::int64_t refreshNs, std::int64_t steps) {
     const std::int64_t errorNs = refreshNs - predictedNs;
     gridNs_ = predictedNs + errorNs / phaseShare;
     periodNs_ += errorNs / (steps * periodShare);
+    if (nominalNs_ > 0) {
+        const std::int64_t playNs = nominalNs_ / knownPeriodPlayShare;
+        periodNs_ = std::clamp(periodNs_, nominalNs_ - playNs, nominalNs_ + playNs);
+    }
 }
 
 // Least squares over the readings, about the latest, so that the sums
@@ -118,4 +140,26 @@ void FramePlacement::startAgain(std::int64_t refreshNs, std::int64_t showNs) {
     readingCount_ = 1;
     limitNs_ = static_cast<double>(showNs + periodNs_ / 2);
     limitStepNs_ = static_cast<double>(periodNs_);
+}
+
+bool FramePlacement::displayRateChanged(std::int64_t refreshNs) {
+    if (!started_ || periodNs_ == 0) {
+        return false;
+    }
+    const std::int64_t oldestNs = reportTimes_[nextReport_];
+    reportTimes_[nextReport_] = refreshNs;
+    nextReport_ = (nextReport_ + 1) % checkedReports;
+    reportCount_ = std::min(reportCount_ + 1, checkedReports + 1);
+    if (reportCount_ <= checkedReports) {
+        return false;
+    }
+    const double meanNs =
+        static_cast<double>(refreshNs - oldestNs) / static_cast<double>(checkedReports);
+    if (std::abs(meanNs - static_cast<double>(periodNs_)) <=
+        learntPeriodPlay * static_cast<double>(periodNs_)) {
+        return false;
+    }
+    periodNs_ = std::llround(meanNs);
+    reportCount_ = 0;
+    return true;
 }

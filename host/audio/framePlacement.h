@@ -27,7 +27,8 @@ public:
     // `nominalPeriodNs` is the display's refresh period as its mode gives
     // it, or 0 when unknown: then the first interval between reports
     // starts the estimate.
-    explicit FramePlacement(std::int64_t nominalPeriodNs = 0) : periodNs_(nominalPeriodNs) {}
+    explicit FramePlacement(std::int64_t nominalPeriodNs = 0)
+        : nominalNs_(nominalPeriodNs), periodNs_(nominalPeriodNs) {}
 
     // A refresh at `refreshNs` on the display's clock, the show's clock
     // reading `showNs` then (both in nanoseconds, the show's from its
@@ -64,7 +65,17 @@ private:
     void followGrid(std::int64_t refreshNs, std::int64_t steps);
     Line fitLine() const;
     void startAgain(std::int64_t refreshNs, std::int64_t showNs);
+    // For a learnt period: keeps the report's time, and learns the period
+    // again (true) where the latest reports say the display's rate is
+    // another.
+    bool displayRateChanged(std::int64_t refreshNs);
 
+    static constexpr std::size_t checkedReports = 32;
+    std::array<std::int64_t, checkedReports> reportTimes_{};
+    std::size_t reportCount_ = 0;
+    std::size_t nextReport_ = 0;
+
+    std::int64_t nominalNs_; // 0: the period is learnt
     std::int64_t periodNs_;
     std::int64_t gridNs_ = 0;  // the estimated time of the latest refresh
     std::int64_t refresh_ = 0; // the latest refresh's number

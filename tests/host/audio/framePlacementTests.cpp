@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/audio/framePlacement.h"
@@ -236,6 +237,71 @@ TEST(FramePlacement, AGapStartsThePhaseAgainAndAClockJumpIsTakenAtOnce) {
     // The show's clock jumps ahead within the run (a restarted wall clock).
     at += periodNs;
     EXPECT_EQ(placement.place(at, showNs + secondNs), showNs + secondNs + periodNs / 2);
+}
+
+// A display that changes its rate mid-run (a window dragged to another
+// screen, a phone's adaptive refresh), the period learnt as the page
+// learns it: each frame at the new rate as at that rate from the start.
+TEST(FramePlacement, ALearntPeriodFollowsADisplayThatSlowsOrSpeedsUp) {
+    for (const auto& [fromHz, toHz] : {std::pair{90.0, 60.0}, std::pair{144.0, 60.0},
+                                       std::pair{120.0, 90.0}, std::pair{60.0, 144.0}}) {
+        SCOPED_TRACE(std::to_string(fromHz) + " Hz to " + std::to_string(toHz) + " Hz");
+        FramePlacement placement;
+        std::int64_t at = 0;
+        for (int k = 0; k < 10 * fromHz; ++k) {
+            at += static_cast<std::int64_t>(secondNs / fromHz);
+            placement.place(at, at);
+        }
+        const auto toNs = static_cast<std::int64_t>(secondNs / toHz);
+        std::vector<std::int64_t> shown;
+        for (int k = 0; k < 15 * toHz; ++k) {
+            at += toNs;
+            const std::int64_t limit = placement.place(at, at);
+            if (k >= 2 * toHz) { // the new rate learnt, the pattern judged
+                shown.push_back(newestDue(limit));
+            }
+        }
+        EXPECT_NEAR(static_cast<double>(placement.periodNs()), static_cast<double>(toNs), 1e4);
+        const std::vector<std::int64_t> steps = advances(shown);
+        const auto [fewest, most] = std::minmax_element(steps.begin(), steps.end());
+        if (toHz < showFramesPerSecond) {
+            EXPECT_EQ(*fewest, 1); // never a frame shown twice
+            EXPECT_LE(*most, 2);
+        } else {
+            EXPECT_LE(*most, 1);
+        }
+        EXPECT_TRUE(balanced(steps, 21));
+    }
+}
+
+// The window takes a present's return for its refresh. Presents that stop
+// waiting for the retrace (a hidden window, a driver's setting) return
+// just after the draw made ahead of the refresh the grid expects: the
+// known period must not follow them down, and once presents wait again
+// the pattern is the display's.
+TEST(FramePlacement, PresentsThatStopWaitingLeaveAKnownPeriodBe) {
+    constexpr std::int64_t periodNs = secondNs / 60;
+    constexpr std::int64_t drawAheadNs = 4'000'000;
+    FramePlacement placement(periodNs);
+    std::int64_t at = 0;
+    placement.place(at, at);
+    for (int k = 0; k < 10 * 60; ++k) {
+        at = placement.nextRefreshNs() - drawAheadNs;
+        placement.place(at, at);
+    }
+    EXPECT_NEAR(static_cast<double>(placement.periodNs()), static_cast<double>(periodNs),
+                static_cast<double>(periodNs) / 50);
+    std::vector<std::int64_t> shown;
+    for (int k = 0; k < 10 * 60; ++k) {
+        at = (at / periodNs + 1) * periodNs; // the display's own refreshes again
+        const std::int64_t limit = placement.place(at, at);
+        if (k >= 2 * 60) {
+            shown.push_back(newestDue(limit));
+        }
+    }
+    for (std::int64_t frames : dropSpacing(shown)) {
+        ASSERT_EQ(frames, 7);
+    }
 }
 
 } // namespace
