@@ -10,14 +10,17 @@ namespace {
 
 // How far the show may run ahead of the clock. With sound it must stay
 // ahead by more than one pull of the device, whose callback takes a whole
-// buffer at once, plus the frame being composed; without sound one frame
-// is enough for the frame to be ready when it is due. Whole frames, so the
-// show's thread wakes for its next frame just as a frame falls due.
+// buffer at once, plus the frame being composed; without sound two frames:
+// the window placing frames at the display's refreshes takes a frame up to
+// half a refresh and its draw ahead before it is due, more than one
+// frame's time below 50 Hz. Whole frames, so the show's thread wakes for
+// its next frame just as a frame falls due.
 constexpr ClockUnits framesAheadWithSound = 2;
+constexpr ClockUnits framesAheadSilent = 2;
 
 ClockUnits leadFor(const AudioOutput* audio) {
     if (audio == nullptr) {
-        return virtualTime::frameUnits;
+        return framesAheadSilent * virtualTime::frameUnits;
     }
     const ClockUnits least = showClock::unitsFromSamples(audio->pullSamples(), audio->rateHz()) +
                              framesAheadWithSound * virtualTime::frameUnits;

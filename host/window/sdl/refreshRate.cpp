@@ -12,9 +12,14 @@ bool showsEveryFrameEvenly(int refreshHz) { return refreshHz > 0 && refreshHz % 
 
 } // namespace
 
-std::optional<std::size_t> showRateMode(std::span<const DisplayModeOffer> modes, int desktopWidth,
-                                        int desktopHeight) {
+std::optional<std::size_t> showRateMode(std::span<const DisplayModeOffer> modes,
+                                        const DisplayModeOffer& desktop) {
+    const int desktopWidth = desktop.width;
+    const int desktopHeight = desktop.height;
     std::optional<std::size_t> best;
+    if (showsEveryFrameEvenly(desktop.refreshHz)) {
+        return best;
+    }
     auto better = [&](const DisplayModeOffer& mode, const DisplayModeOffer& than) {
         const bool atDesktop = mode.width == desktopWidth && mode.height == desktopHeight;
         const bool thanAtDesktop = than.width == desktopWidth && than.height == desktopHeight;
@@ -37,9 +42,12 @@ std::optional<std::size_t> showRateMode(std::span<const DisplayModeOffer> modes,
     return best;
 }
 
-std::string refreshLine(int refreshHz, bool assumed) {
+std::string refreshLine(int refreshHz, bool assumed, bool inStep) {
     std::string line =
         "DISPLAY: " + std::to_string(refreshHz) + " HZ" + (assumed ? " (TAKEN)" : "");
+    if (!inStep) {
+        return line + ", EACH FRAME AS DUE";
+    }
     if (refreshHz < showHz) {
         // Of every `showHz` frames, `showHz - refreshHz` go unseen; in
         // lowest terms, one in 7 at 60 Hz.

@@ -19,12 +19,16 @@ struct DisplayModeOffer {
 // is a whole multiple of the show's (70 Hz, 140 Hz), at the desktop's size
 // where it comes at that size, else the largest; at a size, the lower such
 // rate, which shows the same frames for less work. None when no mode has
-// such a rate: the desktop's own mode then serves.
-std::optional<std::size_t> showRateMode(std::span<const DisplayModeOffer> modes, int desktopWidth,
-                                        int desktopHeight);
+// such a rate, or the desktop's own has one already: the desktop's own
+// mode then serves, with no change of mode (and no blank screen while the
+// display takes it).
+std::optional<std::size_t> showRateMode(std::span<const DisplayModeOffer> modes,
+                                        const DisplayModeOffer& desktop);
 
 // The help's line on the display's rate and what it means for the frames:
 // one frame in 7 dropped at 60 Hz, every frame once at 70 Hz, held for one
 // or two refreshes faster. `assumed` when the display did not say and the
-// usual 60 Hz is taken.
-std::string refreshLine(int refreshHz, bool assumed);
+// usual 60 Hz is taken; not `inStep` where the presents do not wait for the
+// retrace, so that each frame is drawn as it falls due and the display
+// takes what it takes.
+std::string refreshLine(int refreshHz, bool assumed, bool inStep);

@@ -38,7 +38,8 @@ void toggleFullscreen(SDL_Window* window) {
     }
     SDL_DisplayMode desktop{};
     SDL_GetDesktopDisplayMode(display, &desktop);
-    const std::optional<std::size_t> chosen = showRateMode(offers, desktop.w, desktop.h);
+    const std::optional<std::size_t> chosen =
+        showRateMode(offers, {desktop.w, desktop.h, desktop.refresh_rate});
     if (chosen && SDL_SetWindowDisplayMode(window, &modes[*chosen]) == 0 &&
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0) {
         return;
@@ -149,7 +150,8 @@ std::vector<std::string> overlayLines(const ViewerSettings& settings, const Audi
         lines.assign(viewerHelp().begin(), viewerHelp().end());
         lines.emplace_back();
         lines.push_back(std::string("VIEW: ") + viewName(settings.view));
-        lines.push_back(refreshLine(settings.refreshHz, settings.refreshAssumed));
+        lines.push_back(
+            refreshLine(settings.refreshHz, settings.refreshAssumed, settings.refreshInStep));
         if (audio != nullptr) {
             lines.push_back(audio->muted()
                                 ? std::string("SOUND: MUTED")

@@ -40,6 +40,7 @@ struct ViewerSettings {
     bool paused = false;
     int refreshHz = 0;           // the display's, as the presenter paces to it
     bool refreshAssumed = false; // the display did not say
+    bool refreshInStep = false;  // the presents wait for its retrace
 };
 
 // What the keys act on besides the settings.

@@ -1,12 +1,14 @@
-// The SDL window: at each refresh of the display, the frame whose due time
-// is nearest it (framePlacement.h), in the view the viewer chose (the
-// sharp 4:3 view by default, or whole-number scaling), black bars round
-// it, by the drawer chosen as the window opens (videoChoice.h). Where the
-// renderer waits for the display's retrace, the times its presents return
-// are the refreshes; otherwise the refreshes are laid at the rate the
-// display's mode gives, or at the usual 60 Hz where it gives none. Host
-// keys go to the show as scan codes, apart from the viewer's own keys
-// (viewerKeys.h), which the show never sees.
+// The SDL window: where the renderer waits for the display's retrace, at
+// each refresh the frame whose due time is nearest it (framePlacement.h),
+// the times its presents return being the refreshes; elsewhere (the X
+// server's scaling, the processor's drawers) each frame as it falls due,
+// since the window cannot know when the display refreshes, and a grid of
+// its own beside the display's would show a frame twice now and then where
+// the display's own sampling of the frames drops one only. In the view the
+// viewer chose (the sharp 4:3 view by default, or whole-number scaling),
+// black bars round it, by the drawer chosen as the window opens
+// (videoChoice.h). Host keys go to the show as scan codes, apart from the
+// viewer's own keys (viewerKeys.h), which the show never sees.
 #include <SDL.h>
 
 #include <algorithm>
@@ -37,7 +39,15 @@ constexpr int usualRefreshHz = 60;
 // Where presents wait for the retrace, the frame for a refresh is drawn
 // this long before it, so that its present makes that retrace.
 constexpr std::int64_t drawAheadNs = 4'000'000;
+// A present that returns further than this from the refresh the grid
+// expects did not wait for it (a hidden window, a driver that ignores the
+// request): the grid's own refresh stands for it.
+constexpr std::int64_t presentTrustNs = 2'000'000;
 constexpr std::int64_t nanosecondsPerMillisecond = 1'000'000;
+// Drawing each frame when due: however late the next frame, look at the
+// events (and a quit signal) this often; longer than a frame, so a frame
+// due is waited for in one sleep.
+constexpr int longestEventWaitMs = 25;
 // The desktop taken for granted when SDL cannot say what it is.
 constexpr int usualDesktopWidth = 1024;
 constexpr int usualDesktopHeight = 768;
@@ -124,6 +134,7 @@ struct WindowPresenter::Sdl {
     void followRefreshRate() {
         const int reported = displayRefreshHz(window);
         const int hz = reported > 0 ? reported : usualRefreshHz;
+        settings.refreshInStep = atRetrace;
         if (hz != settings.refreshHz || (reported == 0) != settings.refreshAssumed) {
             settings.refreshHz = hz;
             settings.refreshAssumed = reported == 0;
@@ -166,11 +177,20 @@ struct WindowPresenter::Sdl {
             redraw(context.audio);
             const std::int64_t presentedNs = monotonicNs();
             context.stats.presented(static_cast<std::uint64_t>(presentedNs), frame->number);
-            if (atRetrace) {
+            if (first || std::abs(presentedNs - refreshNs) <= presentTrustNs) {
                 refreshNs = presentedNs;
             }
         }
         placement.place(refreshNs, showClockAt(context, refreshNs));
+    }
+
+    // Shows the newest frame due, if it is not shown already.
+    void showDueFrame(PresenterContext& context) {
+        if (auto due = context.mailbox.takeDue(context.clock.now(), shownNumber())) {
+            frame = std::move(due);
+            redraw(context.audio);
+            context.stats.presented(showClock::monotonicNanoseconds(), frame->number);
+        }
     }
 
     // Sleeps up to `waitMs` for the display, then handles what it sent.
@@ -293,11 +313,17 @@ void WindowPresenter::run(PresenterContext& context) {
             context.runner.requestQuit();
         }
         const std::int64_t untilNs = sdl.nextWakeNs() - monotonicNs();
-        const auto waitMs = static_cast<int>(std::max<std::int64_t>(
-            0, (untilNs + nanosecondsPerMillisecond - 1) / nanosecondsPerMillisecond));
+        const auto waitMs =
+            sdl.atRetrace
+                ? static_cast<int>(std::max<std::int64_t>(
+                      0, (untilNs + nanosecondsPerMillisecond - 1) / nanosecondsPerMillisecond))
+                : millisecondsUntilNextFrame(context.mailbox, context.clock, sdl.shownNumber(),
+                                             longestEventWaitMs);
         sdl.takeEvents(waitMs, context);
         sdl.pointer.update(sdl.window, showClock::monotonicNanoseconds());
-        if (monotonicNs() >= sdl.nextWakeNs()) {
+        if (!sdl.atRetrace) {
+            sdl.showDueFrame(context);
+        } else if (monotonicNs() >= sdl.nextWakeNs()) {
             sdl.showAtRefresh(context);
         }
         sdl.setIconOnce();

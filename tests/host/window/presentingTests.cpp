@@ -228,7 +228,11 @@ TEST(RefreshRate, FullscreenTakesAModeAtAMultipleOfTheShowsRate) {
         {"210 Hz is a multiple too; 71 is none", {{1920, 1080, 71}, {1920, 1080, 210}}, 1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(showRateMode(c.modes, 1920, 1080), c.chosen) << c.what;
+        EXPECT_EQ(showRateMode(c.modes, {1920, 1080, 60}), c.chosen) << c.what;
+    }
+    // A desktop at a multiple of the show's rate already keeps its mode.
+    for (const int desktopHz : {70, 140}) {
+        EXPECT_EQ(showRateMode(cases[1].modes, {1920, 1080, desktopHz}), std::nullopt) << desktopHz;
     }
 }
 
@@ -237,6 +241,7 @@ TEST(RefreshRate, TheHelpSaysWhatTheRateDoesToTheFrames) {
         int hz;
         bool assumed;
         const char* line;
+        bool inStep = true;
     };
     for (const Case c : {
              Case{60, true, "DISPLAY: 60 HZ (TAKEN), 1 FRAME IN 7 DROPPED"},
@@ -246,8 +251,10 @@ TEST(RefreshRate, TheHelpSaysWhatTheRateDoesToTheFrames) {
              Case{75, false, "DISPLAY: 75 HZ, FRAMES HELD 1 OR 2"},
              Case{140, false, "DISPLAY: 140 HZ, EVERY FRAME HELD 2"},
              Case{144, false, "DISPLAY: 144 HZ, FRAMES HELD 2 OR 3"},
+             Case{60, true, "DISPLAY: 60 HZ (TAKEN), EACH FRAME AS DUE", false},
+             Case{75, false, "DISPLAY: 75 HZ, EACH FRAME AS DUE", false},
          }) {
-        const std::string line = refreshLine(c.hz, c.assumed);
+        const std::string line = refreshLine(c.hz, c.assumed, c.inStep);
         EXPECT_EQ(line, c.line);
         for (char ch : line) {
             EXPECT_TRUE(fontHasGlyph(ch)) << "'" << ch << "' in " << line;
