@@ -43,7 +43,13 @@ sources=$here/tests/tools/intro-make/ownShow
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 no_compiler=(env -i PATH=/nonexistent)
-if "${no_compiler[@]}" sh -c 'command -v cc || command -v c++ || command -v gcc || command -v clang' \
+# The shell by its full name, as the PATH finds nothing: it must run, and
+# find no compiler either.
+if ! "${no_compiler[@]}" /bin/sh -c 'true'; then
+  echo "introMakeCost.sh: /bin/sh does not run under an empty environment" >&2
+  exit 1
+fi
+if "${no_compiler[@]}" /bin/sh -c 'command -v cc || command -v c++ || command -v gcc || command -v clang' \
     >/dev/null 2>&1; then
   echo "introMakeCost.sh: a compiler is reachable without PATH" >&2
   exit 1
@@ -54,7 +60,7 @@ time_runs() {
   for run in $(seq "$runs"); do
     rm -rf "$work/out"
     start=$(date +%s%N)
-    "${no_compiler[@]}" "$make" "$sources" -o "$work/out" "$@" >/dev/null
+    "${no_compiler[@]}" "$make" "$sources" -o "$work/out" "$@" >/dev/null || return 1
     echo $(( ($(date +%s%N) - start) / 1000000 ))
   done
 }
@@ -63,8 +69,11 @@ summary() {
   sort -n | awk '{ t[NR] = $1 } END { printf "median %d ms, slowest %d ms (%d runs)\n", t[int((NR + 1) / 2)], t[NR], NR }'
 }
 
-echo "text folder to show.dat, INTRO.EXE and web/: $(time_runs | summary)"
-echo "the same and the kit:                        $(time_runs --kit own.zip | summary)"
+# A failed run fails the script (set -e checks an assignment's substitution).
+release=$(time_runs | summary)
+kit=$(time_runs --kit own.zip | summary)
+echo "text folder to show.dat, INTRO.EXE and web/: $release"
+echo "the same and the kit:                        $kit"
 [ -f "$work/out/INTRO.EXE" ] || echo "(no INTRO.EXE in this build: the runs made none)"
 mkdir "$work/kit"
 /usr/bin/python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' \

@@ -101,8 +101,8 @@ void FramePlacement::followGrid(std::int64_t refreshNs, std::int64_t steps) {
     gridNs_ = predictedNs + errorNs / phaseShare;
     periodNs_ += errorNs / (steps * periodShare);
     if (nominalNs_ > 0) {
-        const std::int64_t playNs = nominalNs_ / knownPeriodPlayShare;
-        periodNs_ = std::clamp(periodNs_, nominalNs_ - playNs, nominalNs_ + playNs);
+        const std::int64_t bandNs = nominalNs_ / knownPeriodPlayShare;
+        periodNs_ = std::clamp(periodNs_, nominalNs_ - bandNs, nominalNs_ + bandNs);
     }
 }
 

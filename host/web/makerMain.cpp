@@ -1,7 +1,7 @@
 // The editor page's checks in WebAssembly (maker.js, maker.wasm): the
 // scroller text, the pages and the exit message compiled by the asset
-// compiler's own text compilers, every other part the built-in show's,
-// and the show-data file made of them, as intro-make makes it. So the
+// compiler's own text compilers, every other part the built-in show's (or
+// a loaded release's), and the show-data file made of them, as intro-make makes it. So the
 // editor refuses what intro-make refuses, with the same lines.
 //
 // checkTexts gives the number of faults; with none the made file waits in
@@ -56,8 +56,16 @@ struct MadeKit {
 MadeKit kit;
 
 std::array<std::string, 3> loaded; // the scroller text, the pages, the exit message
+// The show-data file the texts were loaded from (a release's): its other
+// parts (the song, the logo, the palette, ...) stay the release's own.
+assetc::Bytes loadedFile;
 
-assetc::Bytes builtInPart(std::size_t part) {
+// A part the editor does not edit: the loaded release's, else the built-in show's.
+assetc::Bytes uneditedPart(std::size_t part) {
+    if (!loadedFile.empty()) {
+        const auto span = assetc::showDataParts(loadedFile).at(part);
+        return {span.begin(), span.end()};
+    }
     const assets::DataSpan span = assets::showData.*assets::showParts[part];
     return {span.bytes, span.bytes + span.size};
 }
@@ -78,7 +86,7 @@ EMSCRIPTEN_KEEPALIVE int checkTexts(const char* scrollText, const char* pages,
         }
         return std::nullopt;
     };
-    const assetc::CompiledShow show = assetc::compileShow(load, builtInPart);
+    const assetc::CompiledShow show = assetc::compileShow(load, uneditedPart);
     checked = {};
     for (const assetc::AssetError& fault : show.faults) {
         checked.faults += std::to_string(fault.line()) + '\t' + std::to_string(fault.column()) +
@@ -160,8 +168,9 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* madeKit() { return kit.zip.data(); }
 
 EMSCRIPTEN_KEEPALIVE const char* kitProblem() { return kit.problem.c_str(); }
 
-// 0 when the file is taken, its texts then waiting in loadedText; else
-// the kit's problem says why.
+// 0 when the file is taken, its texts then waiting in loadedText and its
+// other parts standing in the files checkTexts makes; else the kit's
+// problem says why.
 EMSCRIPTEN_KEEPALIVE int loadTexts(const std::uint8_t* showData, int showDataBytes) {
     const assetc::Bytes file(showData, showData + showDataBytes);
     if (const auto fault = assetc::checkShowDataFile(file)) {
@@ -170,6 +179,7 @@ EMSCRIPTEN_KEEPALIVE int loadTexts(const std::uint8_t* showData, int showDataByt
     }
     const maker::ShowTexts texts = maker::decompileShowTexts(file);
     loaded = {texts.scrollText, texts.pages, texts.exitMessage};
+    loadedFile = file;
     return 0;
 }
 

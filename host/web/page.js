@@ -149,7 +149,7 @@
   const help = document.getElementById('help');
   const helpState = document.getElementById('helpState');
   // A finger is told to tap, a mouse or keyboard user to click or press a key.
-  if (matchMedia('(any-pointer: coarse)').matches || 'ontouchstart' in window) {
+  if (matchMedia('(pointer: coarse)').matches) {
     startSound.textContent = 'The browser holds the sound back: tap to start it';
   }
 
@@ -373,25 +373,23 @@
     noSoundDevice.hidden = true;
   }
 
-  // The Fullscreen API where there is one; else (iPhones) the page fills
-  // the whole visible window.
+  // The Fullscreen API where there is one. Where there is none (iPhones'
+  // Safari) the page already fills the whole visible window, the fallback
+  // players take, and the button is left out: it could do nothing more.
+  const fullscreenOffered = Boolean(document.documentElement.requestFullscreen &&
+    document.fullscreenEnabled);
+  fullscreenButton.hidden = !fullscreenOffered;
   function toggleFullscreen() {
-    const root = document.documentElement;
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(() => {});
-    } else if (root.requestFullscreen && document.fullscreenEnabled) {
-      root.requestFullscreen().catch(() => {});
-    } else {
-      root.classList.toggle('fullWindow');
-      placeView();
-      showPlayerState();
+    } else if (fullscreenOffered) {
+      document.documentElement.requestFullscreen().catch(() => {});
     }
   }
 
   // What the buttons show and the help says.
   function showPlayerState() {
-    const fullscreen = document.fullscreenElement !== null ||
-      document.documentElement.classList.contains('fullWindow');
+    const fullscreen = Boolean(document.fullscreenElement);
     pauseButton.setAttribute('aria-pressed', player.paused);
     pauseButton.setAttribute('aria-label', player.paused ? 'Play' : 'Pause');
     muteButton.setAttribute('aria-pressed', player.muted);
@@ -403,15 +401,27 @@
   }
 
   // The display's rate as the frame placement has learnt it from the
-  // refreshes, and what it means for the show's frames.
+  // refreshes, and what it means for the frames, in the window's words.
   function displayState() {
     const hz = Math.round(introPage.stats.frames > 0 ? Module._placedRefreshHz() : 0);
     if (hz === 0) {
       return '';
     }
-    const frames = hz < framesPerSecond
-      ? (framesPerSecond - hz) + ' of ' + framesPerSecond + ' frames a second dropped, evenly'
-      : hz === framesPerSecond ? 'every frame shown once' : 'every frame shown, held one refresh or more';
+    let frames;
+    if (hz < framesPerSecond) {
+      // In lowest terms: one in 7 at 60 Hz.
+      const dropped = framesPerSecond - hz;
+      const gcd = (a, b) => (b === 0 ? a : gcd(b, a % b));
+      const common = gcd(dropped, framesPerSecond);
+      frames = dropped / common + (dropped / common === 1 ? ' frame in ' : ' frames in ') +
+        framesPerSecond / common + ' dropped';
+    } else if (hz === framesPerSecond) {
+      frames = 'every frame once';
+    } else {
+      const fewest = Math.floor(hz / framesPerSecond);
+      frames = hz % framesPerSecond === 0 ? 'every frame held ' + fewest
+        : 'frames held ' + fewest + ' or ' + (fewest + 1);
+    }
     return '; display ' + hz + ' Hz: ' + frames;
   }
 
@@ -425,7 +435,7 @@
     controls.hidden = false;
     clearTimeout(controlsShown.timer);
     controlsShown.timer = setTimeout(() => {
-      controls.hidden = !controlsShown.pointerOver;
+      controls.hidden = !controlsShown.pointerOver && !player.paused; // a pause stays in sight
     }, controlsShownMs);
   }
 
@@ -452,7 +462,15 @@
     }
     const wanted = !player.paused && !introPage.ended && !document.hidden;
     if (wanted && player.wakeLock === null) {
-      player.wakeLock = navigator.wakeLock.request('screen').catch(() => null);
+      // Refused (WebKit grants it only in a user's gesture), it is asked
+      // for again on the next tap or key.
+      const asked = navigator.wakeLock.request('screen').catch(() => {
+        if (player.wakeLock === asked) {
+          player.wakeLock = null;
+        }
+        return null;
+      });
+      player.wakeLock = asked;
     } else if (!wanted && player.wakeLock !== null) {
       player.wakeLock.then((lock) => lock && lock.release());
       player.wakeLock = null;
@@ -473,6 +491,7 @@
     clock.reportedAt = performance.now();
     holdWakeLock();
     showPlayerState();
+    showControls();
   }
 
   function applyVolume() {
@@ -496,15 +515,14 @@
 
   // The frame on screen as a PNG download: the canvas's own 320 x 200 RGB
   // (the browser's encoder, so the page carries none), or scaled without
-  // filtering by whole factors to 4:3, 5 x 6 a pixel (1600 x 1200) or a
-  // whole multiple of that where the view on screen is as large.
+  // filtering by whole factors to 4:3, 5 x 6 a pixel: 1600 x 1200, the same
+  // file from any view, as the window's.
   function saveScreenshot(scaled) {
     let picture = screen;
     if (scaled) {
-      const times = Math.max(1, Math.floor(windowViewRect().h / (pictureHeight * tallPixelHeight)));
       picture = document.createElement('canvas');
-      picture.width = pictureWidth * tallPixelWidth * times;
-      picture.height = pictureHeight * tallPixelHeight * times;
+      picture.width = pictureWidth * tallPixelWidth;
+      picture.height = pictureHeight * tallPixelHeight;
       const context = picture.getContext('2d', { alpha: false });
       context.imageSmoothingEnabled = false;
       context.drawImage(screen, 0, 0, picture.width, picture.height);
@@ -521,7 +539,7 @@
   // The viewer's keys by KeyboardEvent.code, as the window has them; the
   // show never sees them.
   const viewerKeys = new Map([
-    ['F1', () => { help.hidden = !help.hidden; showPlayerState(); }],
+    ['F1', () => { help.hidden = !help.hidden || introPage.ended; showPlayerState(); }],
     ['KeyP', () => setPaused(!player.paused)], ['Pause', () => setPaused(!player.paused)],
     ['KeyM', () => { player.muted = !player.muted; applyVolume(); }],
     ['Equal', () => stepVolume(volumeStep)], ['NumpadAdd', () => stepVolume(volumeStep)],
@@ -765,6 +783,9 @@
       controls.hidden = true;
       help.hidden = true;
       holdWakeLock();
+      if (sound.media !== null) {
+        sound.media.pause(); // the media session goes with the show
+      }
       introPage.exitText = text;
       introPage.exitCode = exitCode;
       screen.hidden = true;
@@ -787,14 +808,17 @@
   }
 
   document.addEventListener('keydown', (event) => {
-    resumeSound();
+    takeGesture();
     const viewerKey = viewerKeys.get(event.code);
-    // The browser keeps its own shortcuts (Ctrl+R, Ctrl+-, Alt+Left ...).
+    // The browser keeps its own shortcuts (Ctrl+R, Ctrl+-, Alt+Left ...);
+    // the viewer's keys never reach the show, with or without them.
     const browserShortcut = event.ctrlKey || event.altKey || event.metaKey;
-    if (viewerKey !== undefined && !browserShortcut) {
-      event.preventDefault();
-      if (!event.repeat) {
-        viewerKey(event);
+    if (viewerKey !== undefined) {
+      if (!browserShortcut) {
+        event.preventDefault();
+        if (!event.repeat) {
+          viewerKey(event);
+        }
       }
       return;
     }
@@ -815,9 +839,14 @@
       scanCodes.push(makeCode | releaseBit);
     }
   });
-  // A touch lets the sound start only as it lifts.
-  document.addEventListener('pointerdown', resumeSound);
-  document.addEventListener('pointerup', resumeSound);
+  // What a user's gesture allows: the sound (a touch lets it start only as
+  // it lifts) and, in WebKit, the wake lock.
+  function takeGesture() {
+    resumeSound();
+    holdWakeLock();
+  }
+  document.addEventListener('pointerdown', takeGesture);
+  document.addEventListener('pointerup', takeGesture);
   document.addEventListener('pointerdown', showControls);
   document.addEventListener('pointermove', showControls);
   // A finger lifted is over nothing, whatever the browser says of it.

@@ -102,6 +102,10 @@ void ShowRunner::framePresented() {
         audio_->push(followed_);
     }
     machine.opl.clearWrites();
+    // Playback has reached the frame the last hold waited for: it is due.
+    if (const std::function<void()>* whenDue = whenDue_.load()) {
+        (*whenDue)();
+    }
 
     std::unique_lock lock(mutex_);
     for (std::uint8_t code : keys_) {

@@ -7,8 +7,9 @@
 // device, and
 // then sleeps until the wall clock is within that lead of the frame's
 // virtual time. The presenter's thread meanwhile handles the window or
-// terminal and shows each frame when playback reaches it (the window: at
-// the display's refresh nearest it). Only this class's hook touches the
+// terminal and shows each frame when playback reaches it, or leaves the
+// showing to the show's thread (setWhenDue) where it may draw from there.
+// Only this class's hook touches the
 // emulated PC while the show runs; what the two threads share (key codes,
 // the quit request, the frames) passes through locked hand-overs.
 #pragma once
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -45,6 +47,13 @@ public:
     // and the show stops waiting for playback.
     void requestQuit();
     bool finished() const { return finished_.load(); }
+    // Called on the show's thread with each frame it hands over, after the
+    // frame's sound, before it waits for playback to come within the lead:
+    // the lead being whole frames, each wait ends as a frame falls due. A
+    // presenter that can draw from that thread shows the due frame from
+    // there, and the program wakes once a frame instead of twice. Null for
+    // none; the function must outlive the show.
+    void setWhenDue(const std::function<void()>* whenDue) { whenDue_.store(whenDue); }
     void join();
 
     // After join: what the show printed, and its exit status.
@@ -75,6 +84,7 @@ private:
     bool quitRequested_ = false;
     bool escQueued_ = false;
 
+    std::atomic<const std::function<void()>*> whenDue_{nullptr};
     std::atomic<bool> finished_{false};
     std::thread thread_;
     std::string console_;

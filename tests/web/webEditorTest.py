@@ -35,6 +35,9 @@ DOWNLOAD_SECONDS = 10
 # An own show's texts, and a word of each that the release's editor shows.
 OWN_SHOW = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "intro-make",
                         "ownShow")
+# A module of the fuzz corpus that passes every check: a song of its own.
+OWN_SONG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz", "corpus",
+                        "valid-01.amd")
 OWN_SHOW_WORDS = {"scrolltext.txt": "HELLO FROM OUR OWN INTRO", "pages.txt": "|OUR OWN INTRO IS FOR|",
                   "exitmessage.txt": "OURGROUP presents Our Own Intro"}
 
@@ -180,24 +183,36 @@ def run_bare_kit(driver, bare, make, work, downloads):
 
 
 def run_release_editor(driver, page, make, work):
-    """A release's editor starts from the release's own texts. (Its page
-    carries no DOS program: a release's web/ holds no dos/ folder.)"""
+    """A release's editor starts from the release's own show: its texts in
+    the boxes, its other parts (here its own song) kept, so the file it
+    makes is the release's show.dat byte for byte; served from the release's
+    folder, its kit takes the release's INTRO.EXE beside web/."""
+    sources = os.path.join(work, "own-song")
+    shutil.copytree(OWN_SHOW, sources)
+    shutil.copy(OWN_SONG, os.path.join(sources, "song.amd"))
     release = os.path.join(work, "release")
-    subprocess.run([make, OWN_SHOW, "-o", release, "--page", page, "--no-dos-program"], check=True)
-    server, url = serve(os.path.join(release, "web"))
+    subprocess.run([make, sources, "-o", release, "--page", page], check=True)
+    server, url = serve(release)
     try:
-        driver.get(f"{url}editor.html")
+        driver.get(f"{url}web/editor.html")
         wait_for(driver, "return introEditor.state === 'clean'", 60, "the release's editor")
         check(driver.execute_script("return introEditor.textsFrom") == "release",
               "the release's editor did not take the release's texts")
         for name in ("scrolltext.txt", "pages.txt", "exitmessage.txt"):
             shown = driver.execute_script(f"return document.getElementById({name!r}).value")
             check(OWN_SHOW_WORDS[name] in shown, f"the release's {name} is not in the box: {shown!r}")
+        made = bytes(driver.execute_script("return Array.from(introEditor.file)"))
+        with open(os.path.join(release, "show.dat"), "rb") as file:
+            check(made == file.read(), "the release's editor does not make the release's show.dat"
+                  " from it (its song or another part lost)")
+        if os.path.exists(os.path.join(release, "INTRO.EXE")):
+            wait_for(driver, "return introEditor.kitState === 'ready'", 60,
+                     "the release's editor's kit with the release's INTRO.EXE")
         failed = [request for request in server.requests if request[1] >= 400]
         check(not failed, f"the release's editor's requests failed: {failed}")
     finally:
         server.shutdown()
-    print("a release's editor: its scroller, pages and exit message from the release's show.dat")
+    print("a release's editor: its texts from the release's show.dat, its song kept, its kit made")
 
 
 def run(driver, url, page, record, golden, make, work, downloads):

@@ -7,8 +7,8 @@ screen; the picture fills the width (or the height) at 4:3, sharply; a tap
 starts the sound, with the silent <audio> iPhones need playing; the bar's
 buttons work: mute silences the output, pause stops the frame count and
 lets the wake lock go (asked again on play and on return to the tab),
-fullscreen fills the screen (the API, or the full-window fallback where
-there is none), and end shows the exit message; the bar hides a few
+fullscreen fills the screen (where there is no Fullscreen API the page
+fills the window and offers no button), and end shows the exit message; the bar hides a few
 seconds after the last touch. At a desktop size: F1 shows the help, S
 steps through the views, and F12 and Shift+F12 save the paused frame at
 320 x 200 and, every pixel 5 x 6, at 1600 x 1200. No console error, no
@@ -62,15 +62,22 @@ HTMLMediaElement.prototype.play = function () {
   window.mediaPlayed.push({ src: this.src.slice(0, 22), loop: this.loop });
   return Promise.resolve();
 };
+// As WebKit grants it: only in a user's gesture.
 window.wakeLocks = { requests: 0, held: 0 };
 Object.defineProperty(navigator, 'wakeLock', { value: { request: () => {
   window.wakeLocks.requests += 1;
+  if (!navigator.userActivation.isActive) {
+    return Promise.reject(new DOMException('not in a gesture', 'NotAllowedError'));
+  }
   window.wakeLocks.held += 1;
   return Promise.resolve({ release: () => { window.wakeLocks.held -= 1; return Promise.resolve(); } });
 } } });
 """
+# As iPhones' Safari has it: no Fullscreen API for a page at all.
 NO_FULLSCREEN_API = """
-Object.defineProperty(Document.prototype, 'fullscreenEnabled', { get: () => false });
+Object.defineProperty(Element.prototype, 'requestFullscreen', { value: undefined });
+Object.defineProperty(Document.prototype, 'fullscreenEnabled', { get: () => undefined });
+Object.defineProperty(Document.prototype, 'fullscreenElement', { get: () => undefined });
 """
 
 
@@ -153,28 +160,37 @@ def check_pause(driver, size):
     driver.close()
     driver.switch_to.window(page)
     driver.execute_cdp_cmd("Page.bringToFront", {})
-    wait_for(driver, "return wakeLocks.requests >= 3 && wakeLocks.held >= 1", 5,
+    # Back in front the lock is asked for again; refused outside a gesture,
+    # the next tap takes it.
+    wait_for(driver, "return wakeLocks.requests >= 3", 5,
              f"{size}: the wake lock asked for again back in front")
+    tap(driver, "screen")
+    wait_for(driver, "return wakeLocks.held >= 1", 5,
+             f"{size}: the wake lock taken again on a tap")
     print(f"{size}: pause stops the frames ({frames} in {PAUSE_WATCH_SECONDS} s after it),"
           " the wake lock goes with it and comes back")
 
 
 def check_fullscreen(driver, size, api):
+    if not api:
+        # The page fills the visible window already: no button to offer.
+        check(driver.execute_script("return document.getElementById('fullscreenButton').hidden"),
+              f"{size}: a fullscreen button with no Fullscreen API")
+        check_fills(driver, f"{size}, without the Fullscreen API")
+        print(f"{size}: without the Fullscreen API the page fills the window, no button")
+        return
     tap(driver, "fullscreenButton")
-    if api:
-        wait_for(driver, "return document.fullscreenElement !== null", 5,
-                 f"{size}: the button to go fullscreen")
-    else:
-        check(driver.execute_script(
-            "return document.documentElement.classList.contains('fullWindow')"),
-            f"{size}: without the Fullscreen API the button did not fill the window")
+    wait_for(driver, "return document.fullscreenElement !== null", 5,
+             f"{size}: the button to go fullscreen")
     wait_for(driver, "return document.getElementById('fullscreenButton')"
              ".getAttribute('aria-pressed') === 'true'", 5,
              f"{size}: the fullscreen button to show it is pressed")
     check_fills(driver, f"{size}, fullscreen")
     tap(driver, "fullscreenButton")
-    print(f"{size}: fullscreen" + (" (the API)" if api else " (the full-window fallback)") +
-          " fills the screen at 4:3")
+    wait_for(driver, "return document.getElementById('fullscreenButton')"
+             ".getAttribute('aria-pressed') === 'false'", 5,
+             f"{size}: the fullscreen button to show it is let go")
+    print(f"{size}: fullscreen (the API) fills the screen at 4:3")
 
 
 def check_phone(driver, url, record, server, width, height, api):
@@ -204,7 +220,7 @@ def check_phone(driver, url, record, server, width, height, api):
         played = driver.execute_script("return mediaPlayed")
         check(played == [{"src": "data:audio/wav;base64,", "loop": True}],
               f"{size}: the silent media played: {played}")
-        for button in ("pauseButton", "muteButton", "fullscreenButton", "endButton"):
+        for button in ("pauseButton", "muteButton", "endButton") + (("fullscreenButton",) if api else ()):
             box = rect(driver, button)
             check(box["w"] >= FINGER_PX and box["h"] >= FINGER_PX,
                   f"{size}: #{button} is {box['w']} x {box['h']}, small for a finger")
@@ -264,7 +280,7 @@ def check_keys(driver, url, downloads):
     check("Shift+F12" in help_text and "view" in help_text, f"F1 shows {help_text!r}")
     # Headless Chromium refreshes at 60 Hz, which the page learns from its first refreshes.
     wait_for(driver, "return document.getElementById('help').innerText"
-             ".includes('display 60 Hz: 10 of 70 frames a second dropped')", 5,
+             ".includes('display 60 Hz: 1 frame in 7 dropped')", 5,
              "F1 to say the display's rate")
     keys.send_keys(Keys.F1).perform()
     check(driver.execute_script("return document.getElementById('help').hidden"),

@@ -146,7 +146,7 @@ std::string releaseNfo(const ReleaseTexts& texts, const KitNames& names) {
     entry(names.nfo, "this file");
     entry(names.screenshot, "a picture of the show");
     entry(std::string(pageFolderName) + "/",
-          "the intro as a web page: serve the folder, open index.html");
+          "the intro as a web page: serve the kit's folder, open web/");
     return nfo;
 }
 

@@ -12,8 +12,9 @@
 
 namespace maker {
 
-// The words between the spaces the compiler adds, in lines of at most 64
-// characters, broken where one space stands between two words.
+// The words between the spaces the compiler adds, broken into lines at the
+// first single space between two words past 64 characters (a longer word,
+// or words with wider gaps, make a longer line).
 std::string decompileScrollText(std::span<const std::uint8_t> part);
 
 // Each page as a "page" line and its rows between bars, a blank line

@@ -19,6 +19,7 @@ public:
 
     void show(const std::uint8_t* pixels, const std::array<std::uint32_t, vga::dacEntries>& colours,
               View view, std::span<const std::string_view> lines, int width, int height) override;
+    bool drawsFromAnyThread() const override { return false; }
 
 private:
     TextureDrawer withText_; // owns the renderer: first here, so freed after the textures

@@ -30,4 +30,9 @@ public:
     virtual void show(const std::uint8_t* pixels,
                       const std::array<std::uint32_t, vga::dacEntries>& colours, View view,
                       std::span<const std::string_view> lines, int width, int height) = 0;
+
+    // Whether show() may be called from another thread than the one that
+    // made the window (one thread at a time). SDL's renderers and the
+    // window's surface belong to that thread.
+    virtual bool drawsFromAnyThread() const = 0;
 };

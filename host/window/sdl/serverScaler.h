@@ -39,6 +39,7 @@ public:
     // last size event gave: the server clips what falls outside.
     void show(const std::uint8_t* pixels, const std::array<std::uint32_t, vga::dacEntries>& colours,
               View view, std::span<const std::string_view> lines, int width, int height) override;
+    bool drawsFromAnyThread() const override { return true; }
 
 private:
     struct X;

@@ -19,6 +19,7 @@ public:
 
     void show(const std::uint8_t* pixels, const std::array<std::uint32_t, vga::dacEntries>& colours,
               View view, std::span<const std::string_view> lines, int width, int height) override;
+    bool drawsFromAnyThread() const override { return false; }
 
 private:
     explicit SurfaceDrawer(SDL_Window* window) : window_(window) {}

@@ -16,6 +16,7 @@ public:
 
     void show(const std::uint8_t* pixels, const std::array<std::uint32_t, vga::dacEntries>& colours,
               View view, std::span<const std::string_view> lines, int width, int height) override;
+    bool drawsFromAnyThread() const override { return false; }
 
     SDL_Renderer* renderer() const { return renderer_.get(); }
 

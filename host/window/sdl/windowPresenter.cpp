@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +50,9 @@ constexpr std::int64_t nanosecondsPerMillisecond = 1'000'000;
 // events (and a quit signal) this often; longer than a frame, so a frame
 // due is waited for in one sleep.
 constexpr int longestEventWaitMs = 25;
+// When the show's thread draws the frames, this thread waits for events
+// alone, and for the show's end or a quit signal at least this often.
+constexpr int quietEventWaitMs = 100;
 // The desktop taken for granted when SDL cannot say what it is.
 constexpr int usualDesktopWidth = 1024;
 constexpr int usualDesktopHeight = 768;
@@ -105,6 +110,9 @@ struct WindowPresenter::Sdl {
     int width = 0; // the window's, in pixels, as its last size event gave them
     int height = 0;
     bool atRetrace = false; // presents wait for the display's retrace
+    // Held while drawing or changing what is drawn: with the server's
+    // scaling the show's thread draws the frames, and this one redraws.
+    std::mutex drawing;
     FramePlacement placement;
     std::vector<std::uint8_t> codes; // one key's scan codes, kept for their room
 
@@ -186,6 +194,7 @@ struct WindowPresenter::Sdl {
 
     // Shows the newest frame due, if it is not shown already.
     void showDueFrame(PresenterContext& context) {
+        const std::lock_guard lock(drawing);
         if (auto due = context.mailbox.takeDue(context.clock.now(), shownNumber())) {
             frame = std::move(due);
             redraw(context.audio);
@@ -203,7 +212,7 @@ struct WindowPresenter::Sdl {
             }
         } else if (waitMs == 0 ? SDL_PollEvent(&event) != 0
                                : SDL_WaitEventTimeout(&event, waitMs) != 0) {
-            handle(event, context);
+            handleLocked(event, context);
             takeQueued(context);
         }
     }
@@ -213,11 +222,12 @@ struct WindowPresenter::Sdl {
     void takeQueued(PresenterContext& context) {
         SDL_Event event;
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-            handle(event, context);
+            handleLocked(event, context);
         }
     }
 
-    void handle(const SDL_Event& event, PresenterContext& context) {
+    void handleLocked(const SDL_Event& event, PresenterContext& context) {
+        const std::lock_guard lock(drawing);
         switch (event.type) {
         case SDL_QUIT:
             context.runner.requestQuit();
@@ -274,6 +284,7 @@ struct WindowPresenter::Sdl {
         if (iconSet) {
             return;
         }
+        const std::lock_guard lock(drawing);
         if (frame != nullptr) {
             iconSet = true;
             setWindowIcon(window, *frame);
@@ -308,24 +319,40 @@ void WindowPresenter::run(PresenterContext& context) {
     Sdl& sdl = *sdl_;
     sdl.atRetrace = presentsAtRetrace(sdl.window);
     sdl.followRefreshRate();
+    const std::function<void()> showDueFrame =
+        std::bind_front(&Sdl::showDueFrame, &sdl, std::ref(context));
+    // Drawing each frame when due by a drawer that may draw from any thread
+    // (the server's scaling) leaves the showing to the show's thread, which
+    // wakes as each frame falls due; this thread then wakes only for the
+    // window's events.
+    const bool showThreadDraws =
+        !sdl.atRetrace && sdl.drawer->drawsFromAnyThread() && sdl.displayWait != nullptr;
+    if (showThreadDraws) {
+        context.runner.setWhenDue(&showDueFrame);
+    }
     while (!context.runner.finished()) {
         if (context.quitSignalled.load()) {
             context.runner.requestQuit();
         }
-        const std::int64_t untilNs = sdl.nextWakeNs() - monotonicNs();
-        const auto waitMs =
-            sdl.atRetrace
-                ? static_cast<int>(std::max<std::int64_t>(
-                      0, (untilNs + nanosecondsPerMillisecond - 1) / nanosecondsPerMillisecond))
-                : millisecondsUntilNextFrame(context.mailbox, context.clock, sdl.shownNumber(),
-                                             longestEventWaitMs);
+        int waitMs = quietEventWaitMs;
+        if (sdl.atRetrace) {
+            const std::int64_t untilNs = sdl.nextWakeNs() - monotonicNs();
+            waitMs = static_cast<int>(std::max<std::int64_t>(
+                0, (untilNs + nanosecondsPerMillisecond - 1) / nanosecondsPerMillisecond));
+        } else if (!showThreadDraws) {
+            waitMs = millisecondsUntilNextFrame(context.mailbox, context.clock, sdl.shownNumber(),
+                                                longestEventWaitMs);
+        }
         sdl.takeEvents(waitMs, context);
         sdl.pointer.update(sdl.window, showClock::monotonicNanoseconds());
-        if (!sdl.atRetrace) {
-            sdl.showDueFrame(context);
-        } else if (monotonicNs() >= sdl.nextWakeNs()) {
-            sdl.showAtRefresh(context);
+        if (sdl.atRetrace) {
+            if (monotonicNs() >= sdl.nextWakeNs()) {
+                sdl.showAtRefresh(context);
+            }
+        } else if (!showThreadDraws) {
+            showDueFrame();
         }
         sdl.setIconOnce();
     }
+    context.runner.setWhenDue(nullptr);
 }
