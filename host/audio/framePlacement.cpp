@@ -23,14 +23,14 @@ constexpr double clockJumpNs = 20'000'000;
 // A gap of more refreshes than this (a hidden page, a stalled display)
 // starts the grid again where the next report is.
 constexpr std::int64_t longestGapRefreshes = 8;
-// A learnt period is checked against the mean interval between the latest
-// reports (their span over their count, which a late report moves by a
-// little only): a display that changed its rate (a window moved to another
-// screen, a phone's adaptive refresh) leaves the grid locked to a part or
-// a multiple of its new period, which the loop alone would keep. Off by
-// more than this share (a seventh: a few refreshes the browser skipped in
-// a span stay within it, 144 Hz against 120 does not), the period is
-// learnt again from the mean.
+// A learnt period is checked against the median of the latest intervals
+// between reports (a long task's or a hidden page's few long intervals do
+// not move it, and the scatter of reports up to 2 ms late moves it by a
+// fifth of a millisecond): a display that changed its rate (a window moved
+// to another screen, a phone's adaptive refresh) leaves the grid locked to
+// a part or a multiple of its new period, which the loop alone would keep.
+// Off by more than this share (a seventh: 144 Hz against 120 is more), the
+// period is learnt again from the median.
 constexpr double learntPeriodPlay = 1.0 / 7;
 // A known period stays within this share of the mode's (a 64th: display
 // clocks run a few parts in a thousand off their rate), however the
@@ -143,23 +143,25 @@ void FramePlacement::startAgain(std::int64_t refreshNs, std::int64_t showNs) {
 }
 
 bool FramePlacement::displayRateChanged(std::int64_t refreshNs) {
+    const std::int64_t intervalNs = refreshNs - lastReportNs_;
+    lastReportNs_ = refreshNs;
     if (!started_ || periodNs_ == 0) {
         return false;
     }
-    const std::int64_t oldestNs = reportTimes_[nextReport_];
-    reportTimes_[nextReport_] = refreshNs;
-    nextReport_ = (nextReport_ + 1) % checkedReports;
-    reportCount_ = std::min(reportCount_ + 1, checkedReports + 1);
-    if (reportCount_ <= checkedReports) {
+    intervals_[nextInterval_] = intervalNs;
+    nextInterval_ = (nextInterval_ + 1) % checkedIntervals;
+    intervalCount_ = std::min(intervalCount_ + 1, checkedIntervals);
+    if (intervalCount_ < checkedIntervals) {
         return false;
     }
-    const double meanNs =
-        static_cast<double>(refreshNs - oldestNs) / static_cast<double>(checkedReports);
-    if (std::abs(meanNs - static_cast<double>(periodNs_)) <=
+    std::array<std::int64_t, checkedIntervals> sorted = intervals_;
+    std::nth_element(sorted.begin(), sorted.begin() + checkedIntervals / 2, sorted.end());
+    const auto medianNs = static_cast<double>(sorted[checkedIntervals / 2]);
+    if (std::abs(medianNs - static_cast<double>(periodNs_)) <=
         learntPeriodPlay * static_cast<double>(periodNs_)) {
         return false;
     }
-    periodNs_ = std::llround(meanNs);
-    reportCount_ = 0;
+    periodNs_ = std::llround(medianNs);
+    intervalCount_ = 0;
     return true;
 }

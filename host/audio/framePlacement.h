@@ -65,15 +65,16 @@ private:
     void followGrid(std::int64_t refreshNs, std::int64_t steps);
     Line fitLine() const;
     void startAgain(std::int64_t refreshNs, std::int64_t showNs);
-    // For a learnt period: keeps the report's time, and learns the period
-    // again (true) where the latest reports say the display's rate is
-    // another.
+    // For a learnt period: keeps the report's interval from the one
+    // before, and learns the period again (true) where the latest
+    // intervals say the display's rate is another.
     bool displayRateChanged(std::int64_t refreshNs);
 
-    static constexpr std::size_t checkedReports = 32;
-    std::array<std::int64_t, checkedReports> reportTimes_{};
-    std::size_t reportCount_ = 0;
-    std::size_t nextReport_ = 0;
+    static constexpr std::size_t checkedIntervals = 32;
+    std::array<std::int64_t, checkedIntervals> intervals_{};
+    std::size_t intervalCount_ = 0;
+    std::size_t nextInterval_ = 0;
+    std::int64_t lastReportNs_ = 0;
 
     std::int64_t nominalNs_; // 0: the period is learnt
     std::int64_t periodNs_;

@@ -30,6 +30,7 @@
 #include "assets/showData.h"
 #include "frame/intro.h"
 #include "host/audio/framePlacement.h"
+#include "host/audio/showClock.h"
 #include "host/pc/dacColour.h"
 #include "host/pc/emulatedPc.h"
 #include "host/pc/frameHash.h"
@@ -227,17 +228,17 @@ bool bindPageShowData() {
     return true;
 }
 
+// The page's frame placement; it learns the display's rate from the
+// refreshes.
+FramePlacement placement;
+constexpr auto nanosecondsPerSecond = static_cast<double>(showClock::nanosecondsPerSecond);
+
 } // namespace
 
 // At the display refresh of `refreshMs` (requestAnimationFrame's time),
 // the show's clock reading `heardSample` (in chip samples, what is heard
 // then): the latest due time, in chip samples, of a frame the refresh may
-// show. The page learns the display's rate from the refreshes.
-namespace {
-FramePlacement placement;
-constexpr double nanosecondsPerSecond = 1e9;
-} // namespace
-
+// show.
 extern "C" EMSCRIPTEN_KEEPALIVE double placeFrameAtRefresh(double refreshMs, double heardSample) {
     constexpr double nanosecondsPerMillisecond = 1e6;
     constexpr double nanosecondsPerSample = nanosecondsPerSecond / opl2::nativeRateHz;
