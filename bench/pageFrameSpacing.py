@@ -50,18 +50,22 @@ def main():
             driver.execute_script("introPage.presents = [];")
             time.sleep(args.seconds)
             flat = driver.execute_script("const p = introPage.presents; introPage.presents = null; return p;")
-            rate = driver.execute_script("return introPage.stats.frames;")
+            frames_made = driver.execute_script("return introPage.stats.frames;")
         finally:
             driver.quit()
             server.shutdown()
     rows = [flat[i:i + FIELDS] for i in range(0, len(flat) - FIELDS + 1, FIELDS)]
     shown = [(number, sample) for _, _, number, sample in rows if number > 0]
-    if len(shown) < 2 or rate < 2:
+    if len(shown) < 2 or frames_made < 2:
         sys.exit("the page showed fewer than two frames")
     intervals = [b[0] - a[0] for a, b in zip(rows, rows[1:])]
     print(f"{len(rows)} refreshes in {(rows[-1][0] - rows[0][0]) / 1000:.2f} s,"
           f" {1000 * len(intervals) / sum(intervals):.2f} Hz")
     describe("the page shows", [number for number, _ in shown])
+    # A refresh with no new frame holds the one before: a frame shown twice,
+    # which a display slower than the show's 70 frames a second never needs.
+    held = sum(1 for row in rows[1:] if row[2] == 0)
+    print(f"refreshes that showed no new frame (a frame held): {held} of {len(rows) - 1}")
     # The frames' due times go up by a frame's samples from a frame shown.
     first_number, first_sample = shown[0]
     frame_samples = (shown[-1][1] - first_sample) / (shown[-1][0] - first_number)
