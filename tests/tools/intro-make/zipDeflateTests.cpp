@@ -61,12 +61,16 @@ std::vector<Case> madeCases() {
     for (std::size_t length = 250; length < 270; ++length) {
         runs.insert(runs.end(), length, static_cast<std::uint8_t>(length));
     }
+    // A coded block, then stored ones that start within a byte.
+    assetc::Bytes textThenNoise = bytesOf(text.substr(0, 5001));
+    textThenNoise.insert(textThenNoise.end(), noise.begin(), noise.begin() + 70000);
     return {{"empty", {}},
             {"one byte", {0x41}},
             {"a long run", assetc::Bytes(300000, 0)},
             {"runs about the longest match", runs},
             {"a repeating text", bytesOf(text)},
-            {"noise", noise}};
+            {"a text, then noise", textThenNoise},
+            {"noise", noise}}; // last: the stored blocks' test takes it
 }
 
 TEST(ZipDeflate, ZlibInflatesEveryCaseBackRawAndInItsZlibStream) {
