@@ -4,6 +4,7 @@
 
 #include "assets/layout.h"
 #include "tools/assetc/showSources.h"
+#include "tools/intro-make/showTexts.h"
 
 namespace maker {
 
@@ -72,19 +73,8 @@ Screenshot kitScreenshot(const IndexedPicture& frame) {
 
 ReleaseTexts releaseTexts(const assetc::Bytes& showData) {
     ReleaseTexts texts;
-    const auto message = showDataPart(showData, "exitmessage.txt");
-    const std::string printed(message.begin(), message.end() - 1); // without the "$"
-    std::vector<std::string> lines;
-    const std::string messageLineEnd(std::begin(exitMessageLayout::lineEnd),
-                                     std::end(exitMessageLayout::lineEnd));
-    for (std::size_t at = 0; at < printed.size();) {
-        const std::size_t end = printed.find(messageLineEnd, at);
-        lines.push_back(printed.substr(at, end - at));
-        if (end == std::string::npos) {
-            break;
-        }
-        at = end + messageLineEnd.size();
-    }
+    const std::vector<std::string> lines =
+        exitMessageLines(showDataPart(showData, "exitmessage.txt"));
     // The message was checked whole before; a title and its credits are there.
     if (lines.size() <= exitMessageLayout::creditLines) {
         return texts;

@@ -51,15 +51,23 @@ std::string decompilePages(std::span<const std::uint8_t> part) {
     return out;
 }
 
-std::string decompileExitMessage(std::span<const std::uint8_t> part) {
+std::vector<std::string> exitMessageLines(std::span<const std::uint8_t> part) {
     using namespace exitMessageLayout;
     const std::string printed(part.begin(), std::find(part.begin(), part.end(), terminator));
     const std::string messageLineEnd(std::begin(lineEnd), std::end(lineEnd));
-    std::string out;
+    std::vector<std::string> lines;
     for (std::size_t at = 0; at < printed.size();) {
         const std::size_t end = std::min(printed.find(messageLineEnd, at), printed.size());
-        out += printed.substr(at, end - at) + '\n';
+        lines.push_back(printed.substr(at, end - at));
         at = end + messageLineEnd.size();
+    }
+    return lines;
+}
+
+std::string decompileExitMessage(std::span<const std::uint8_t> part) {
+    std::string out;
+    for (const std::string& line : exitMessageLines(part)) {
+        out += line + '\n';
     }
     return out;
 }

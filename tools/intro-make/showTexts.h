@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "tools/assetc/showDataFile.h"
 
@@ -21,7 +22,10 @@ std::string decompileScrollText(std::span<const std::uint8_t> part);
 // between pages.
 std::string decompilePages(std::span<const std::uint8_t> part);
 
-// The message's lines as printed, without their line ends and the "$".
+// The exit message's lines as printed, without their line ends and the "$".
+std::vector<std::string> exitMessageLines(std::span<const std::uint8_t> part);
+
+// Those lines, each ended by a newline, as its source holds them.
 std::string decompileExitMessage(std::span<const std::uint8_t> part);
 
 struct ShowTexts {
