@@ -151,14 +151,11 @@ struct WindowPresenter::Sdl {
         }
     }
 
-    // When to wake for the next refresh: at it, or where presents wait for
-    // the retrace a little before it; 0 (at once) before the first.
+    // When to wake for the next refresh: a little before it, so that the
+    // present waits for that retrace; 0 (at once) before the first.
     std::int64_t nextWakeNs() const {
         const std::int64_t refreshNs = placement.nextRefreshNs();
-        if (refreshNs == 0) {
-            return 0;
-        }
-        return atRetrace ? refreshNs - drawAheadNs : refreshNs;
+        return refreshNs == 0 ? 0 : refreshNs - drawAheadNs;
     }
 
     // The show's clock at `atNs` on the monotonic clock, which it follows.
